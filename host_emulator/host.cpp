@@ -35,12 +35,6 @@ const char* PhaseName(Phase phase) {
   return "?";
 }
 
-KeyMessage KeyPress(uint32_t key) { return KeyMessage{.key = key}; }
-
-KeyMessage KeyRelease(uint32_t key) {
-  return KeyMessage{.key = key, .previouslyDown = 1, .released = 1};
-}
-
 std::string DescribeEvent(const HostEvent& event) {
   switch (event.kind) {
     case EventKind::ScriptRegister: return "scriptRegister(module, ScriptEntry)";

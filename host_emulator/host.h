@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host_emulator/game_world.h"
+#include "host_emulator/key_message.h"
 #include "host_emulator/native_catalog.h"
 #include "host_emulator/screen_text.h"
 
@@ -32,20 +33,6 @@ using KeyboardHandlerFn = void (*)(uint32_t key, uint16_t repeats, uint8_t scanC
 // Where the plug-in stands in its life when it calls the host.
 enum class Phase { Idle, Loading, Attaching, Running, Detaching };
 const char* PhaseName(Phase phase);
-
-struct KeyMessage {
-  uint32_t key = 0;
-  uint16_t repeats = 1;
-  uint8_t scanCode = 0;
-  int32_t extended = 0;
-  int32_t altHeld = 0;
-  int32_t previouslyDown = 0;
-  int32_t released = 0;
-};
-// A key going down (first press, not a repeat).
-KeyMessage KeyPress(uint32_t key);
-// A key coming up after being held.
-KeyMessage KeyRelease(uint32_t key);
 
 enum class EventKind {
   ScriptRegister,
