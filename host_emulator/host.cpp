@@ -1,8 +1,10 @@
 #include "host_emulator/host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "host_emulator/platform_binding.h"
@@ -19,18 +21,47 @@ constexpr uint64_t kPoisonedSlot = 0xBAADF00DBAADF00Dull;
 constexpr uint64_t kResultUpperHalf = 0x5EED0000ull << 32;
 // Longest string argument the host copies; anything longer is a missing terminator.
 constexpr size_t kMaxStringArgument = 64 * 1024;
+// Violations kept word for word; a plug-in that breaks a rule in every frame of an hour's play
+// must not fill the memory with the same sentence.
+constexpr size_t kMaxViolationsKept = 1000;
+
+// The plug-in whose code is calling the host on this thread: set by the loader around static
+// initialisation and DllMain, by the host around each keyboard callback, and around each resume
+// of a script (which runs on the host's thread).
+thread_local PluginId callingPlugin = kNoPlugin;
+
+// Makes calls on this thread `plugin`'s while it lasts.
+class CallingAs {
+ public:
+  explicit CallingAs(PluginId plugin) : outer_(callingPlugin) { callingPlugin = plugin; }
+  ~CallingAs() { callingPlugin = outer_; }
+  CallingAs(const CallingAs&) = delete;
+  CallingAs& operator=(const CallingAs&) = delete;
+
+ private:
+  PluginId outer_;
+};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+void CallHostTyped(const void* address, const KeyMessage& m) {
+  reinterpret_cast<KeyboardHandlerFn>(const_cast<void*>(address))(m.key, m.repeats, m.scanCode, m.extended, m.altHeld,
+                                                                   m.previouslyDown, m.released);
+}
+
 }  // namespace
+
+KeyboardHandler HostTypedHandler(KeyboardHandlerFn handler) {
+  return {reinterpret_cast<const void*>(handler), handler != nullptr ? CallHostTyped : nullptr};
+}
 
 const char* PhaseName(Phase phase) {
   switch (phase) {
-    case Phase::Idle: return "with no plug-in loaded";
     case Phase::Loading: return "during static initialisation";
     case Phase::Attaching: return "in DllMain (process attach)";
     case Phase::Running: return "while running";
     case Phase::Detaching: return "in DllMain (process detach)";
+    case Phase::Unloaded: return "after unload";
   }
   return "?";
 }
@@ -53,23 +84,35 @@ std::string DescribeEvent(const HostEvent& event) {
              Quoted(event.resultText);
     case EventKind::Key: {
       const KeyMessage& m = event.keyMessage;
-      return std::string(m.released != 0 ? "key released: " : "key pressed: ") + std::to_string(m.key) +
-             (m.altHeld != 0 ? " with Alt" : "") + (m.repeats != 1 ? ", repeats " + std::to_string(m.repeats) : "");
+      std::string text = std::string(m.released != 0 ? "key released: " : "key pressed: ") + std::to_string(m.key);
+      if (m.altHeld != 0) text += " with Alt";
+      if (m.released == 0 && m.previouslyDown != 0) text += ", held";
+      if (m.repeats != 1) text += ", repeats " + std::to_string(m.repeats);
+      return text;
     }
   }
   return "?";
 }
 
-uint32_t Host::Tick() const {
-  if (!realTime_) return tick_.load(std::memory_order_relaxed);
-  using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+// One plug-in as the host knows it, from its load to its unload.
+struct Host::Plugin {
+  PluginId id = kNoPlugin;
+  std::string name;
+  Phase phase = Phase::Loading;
+  const void* module = nullptr;
+  bool attachAtFirstRegistration = false;
 
-void Host::AdvanceTick(uint32_t ms) {
-  if (realTime_) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  else SetTick(Tick() + ms);
-}
+  ScriptEntryFn script = nullptr;
+  std::unique_ptr<ScriptContext> context;
+  bool waiting = false;
+  uint32_t waitStart = 0;
+  uint32_t waitMs = 0;
+
+  TextComposer composer;
+  bool callOpen = false;
+  NativeCallRecord openCall;  // its storage is reused from call to call
+  PluginTally tally;
+};
 
 Host& Host::Instance() {
   static Host host;
@@ -86,56 +129,131 @@ Host::Host() {
 
 Host::~Host() = default;
 
-void Host::Reset(uint32_t startTick) {
-  context_.reset();
+void Host::Reset(uint32_t startTick, bool realTime) {
+  realTime_ = realTime;
   SetTick(startTick);
-  realTime_ = false;
-  attachAtFirstRegistration_ = false;
-  phase_ = Phase::Idle;
-  module_ = nullptr;
-  script_ = nullptr;
-  keyboard_.store(nullptr);
+  keep_ = Keep::Everything;
   hostThread_ = std::this_thread::get_id();
-  waiting_ = false;
-  waitStart_ = waitMs_ = 0;
+  callingPlugin = kNoPlugin;
+  inFrame_ = false;
+  framesRun_ = 0;
   world_ = GameWorld{};
-  composer_ = TextComposer{};
-  openCall_.reset();
   resultSlot_ = kPoisonedSlot;
+  {
+    std::lock_guard lock(keyboardMutex_);
+    keyboards_.clear();
+  }
+  scripts_.clear();
+  plugins_.clear();
   std::lock_guard lock(recordMutex_);
+  eventObserver_ = nullptr;
+  frameObserver_ = nullptr;
   events_.clear();
+  eventsRecorded_ = 0;
   violations_.clear();
+  violationsNotKept_ = 0;
   frames_.clear();
 }
 
-void Host::DropScript() {
-  context_.reset();
-  waiting_ = false;
+void Host::SetEventObserver(std::function<void(const HostEvent&)> observer) {
+  std::lock_guard lock(recordMutex_);
+  eventObserver_ = std::move(observer);
 }
 
-bool Host::OnScriptContext() const {
-  return context_ && context_->Running() && std::this_thread::get_id() == hostThread_;
+void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) {
+  std::lock_guard lock(recordMutex_);
+  frameObserver_ = std::move(observer);
 }
 
-HostEvent Host::NewEvent(EventKind kind) const {
+uint32_t Host::Tick() const { return realTime_ ? SystemTickMs() : tick_.load(std::memory_order_relaxed); }
+
+void Host::AdvanceTick(uint32_t ms) {
+  if (realTime_) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  else SetTick(Tick() + ms);
+}
+
+// --- the plug-ins' lives ---
+
+PluginId Host::AddPlugin(std::string name) {
+  auto plugin = std::make_unique<Plugin>();
+  plugin->id = static_cast<PluginId>(plugins_.size());
+  plugin->name = std::move(name);
+  plugins_.push_back(std::move(plugin));
+  return plugins_.back()->id;
+}
+
+void Host::SetPhase(PluginId id, Phase phase) {
+  Plugin& plugin = *plugins_.at(static_cast<size_t>(id));
+  plugin.phase = phase;
+  const bool loaderCalls = phase == Phase::Loading || phase == Phase::Attaching || phase == Phase::Detaching;
+  callingPlugin = loaderCalls ? id : kNoPlugin;
+  if (phase == Phase::Unloaded) {
+    plugin.context.reset();
+    plugin.waiting = false;
+    std::erase(scripts_, id);
+  }
+}
+
+Phase Host::PhaseOf(PluginId id) const { return plugins_.at(static_cast<size_t>(id))->phase; }
+
+void Host::SetModule(PluginId id, const void* module) { plugins_.at(static_cast<size_t>(id))->module = module; }
+
+void Host::SetAttachBeginsAtFirstRegistration(PluginId id) {
+  plugins_.at(static_cast<size_t>(id))->attachAtFirstRegistration = true;
+}
+
+const std::string& Host::PluginName(PluginId id) const {
+  static const std::string none;
+  return id >= 0 && static_cast<size_t>(id) < plugins_.size() ? plugins_[static_cast<size_t>(id)]->name : none;
+}
+
+PluginTally Host::Tally(PluginId id) const { return plugins_.at(static_cast<size_t>(id))->tally; }
+
+Host::Plugin* Host::Caller() const {
+  const PluginId id = callingPlugin;
+  return id >= 0 && static_cast<size_t>(id) < plugins_.size() ? plugins_[static_cast<size_t>(id)].get() : nullptr;
+}
+
+bool Host::OnScriptContext(const Plugin* caller) const {
+  return caller != nullptr && caller->context && caller->context->Running() &&
+         std::this_thread::get_id() == hostThread_;
+}
+
+// --- records ---
+
+bool Host::Recording() const { return keep_ == Keep::Everything || eventObserver_ != nullptr; }
+
+HostEvent Host::NewEvent(EventKind kind, const Plugin* plugin) const {
   HostEvent event;
   event.kind = kind;
-  event.phase = phase_;
-  event.frame = frames_.size();
+  event.plugin = plugin != nullptr ? plugin->id : kNoPlugin;
+  event.phase = plugin != nullptr ? plugin->phase : Phase::Running;
+  event.frame = framesRun_;
+  event.inFrame = inFrame_;
   event.tick = Tick();
   return event;
 }
 
 void Host::Record(HostEvent event) {
   std::lock_guard lock(recordMutex_);
-  events_.push_back(std::move(event));
+  ++eventsRecorded_;
+  if (eventObserver_) eventObserver_(event);
+  if (keep_ == Keep::Everything) events_.push_back(std::move(event));
 }
 
-void Host::AddViolation(const std::string& what) {
-  std::string where = std::string(PhaseName(phase_));
-  if (!frames_.empty()) where += ", frame " + std::to_string(frames_.size());
+void Host::AddViolation(const std::string& what) { AddViolationOf(Caller(), what); }
+
+void Host::AddViolation(PluginId plugin, const std::string& what) {
+  AddViolationOf(plugins_.at(static_cast<size_t>(plugin)).get(), what);
+}
+
+void Host::AddViolationOf(const Plugin* plugin, const std::string& what) {
+  std::string where = plugin != nullptr ? PhaseName(plugin->phase) : "outside any plug-in";
+  if (framesRun_ > 0) where += ", frame " + std::to_string(framesRun_);
+  const std::string whose = plugin != nullptr && !plugin->name.empty() ? plugin->name + ": " : "";
   std::lock_guard lock(recordMutex_);
-  violations_.push_back(what + " (" + where + ")");
+  if (violations_.size() < kMaxViolationsKept) violations_.push_back(whose + what + " (" + where + ")");
+  else ++violationsNotKept_;
 }
 
 std::vector<HostEvent> Host::Events() const {
@@ -153,7 +271,9 @@ std::vector<HostEvent> Host::EventsOf(EventKind kind) const {
 
 std::vector<std::string> Host::Violations() const {
   std::lock_guard lock(recordMutex_);
-  return violations_;
+  std::vector<std::string> all = violations_;
+  if (violationsNotKept_ > 0) all.push_back("and " + std::to_string(violationsNotKept_) + " more violations");
+  return all;
 }
 
 // --- frames ---
@@ -163,42 +283,64 @@ const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
   AdvanceTick(elapsedMs);
   {
     std::lock_guard lock(recordMutex_);
+    if (keep_ == Keep::LastFrame) frames_.clear();
     FrameRecord frame;
-    frame.index = frames_.size() + 1;
+    frame.index = ++framesRun_;
     frame.tick = Tick();
     frame.firstEvent = events_.size();
+    frame.eventCount = eventsRecorded_;  // until the frame ends: the count before it
     frames_.push_back(std::move(frame));
   }
+  inFrame_ = true;
   asks_ = FrameAsks{};
-  RunScriptIfDue();
-  if (openCall_) {
-    AddViolation("the frame ended inside an unfinished call of " + NativeName(openCall_->hash));
-    openCall_.reset();
+  // A copy: nothing a script does may change who runs in this frame.
+  const std::vector<PluginId> due = scripts_;
+  for (PluginId id : due) ResumeIfDue(*plugins_[static_cast<size_t>(id)]);
+  inFrame_ = false;
+  for (const std::unique_ptr<Plugin>& plugin : plugins_) {
+    if (plugin->callOpen) {
+      AddViolationOf(plugin.get(), "the frame ended inside an unfinished call of " + NativeName(plugin->openCall.hash));
+      plugin->callOpen = false;
+    }
+    plugin->composer.EndFrame();
   }
-  std::lock_guard lock(recordMutex_);
-  FrameRecord& frame = frames_.back();
-  frame.texts = composer_.TakeFrame();
-  frame.eventCount = events_.size() - frame.firstEvent;
-  return frame;
+  std::function<void(const FrameRecord&)> observer;
+  {
+    std::lock_guard lock(recordMutex_);
+    FrameRecord& frame = CurrentFrame();
+    frame.eventCount = eventsRecorded_ - frame.eventCount;
+    observer = frameObserver_;
+  }
+  if (observer) observer(CurrentFrame());
+  return CurrentFrame();
 }
 
-void Host::RunScriptIfDue() {
-  if (script_ == nullptr || phase_ != Phase::Running) return;
-  if (!context_) {
-    context_ = std::make_unique<ScriptContext>(script_);
-  } else if (!waiting_ || Tick() - waitStart_ < waitMs_) {
+void Host::ResumeIfDue(Plugin& plugin) {
+  if (plugin.script == nullptr || plugin.phase != Phase::Running) return;
+  if (!plugin.context) {
+    plugin.context = std::make_unique<ScriptContext>(plugin.script);
+  } else if (!plugin.waiting || Tick() - plugin.waitStart < plugin.waitMs) {
     return;
   }
-  waiting_ = false;
-  frames_.back().scriptRan = true;
-  context_->Resume();
-  if (context_->EntryReturned()) AddViolation("the script entry returned; it must never return");
+  plugin.waiting = false;
+  CurrentFrame().scriptRan = true;
+  {
+    CallingAs as(plugin.id);
+    plugin.context->Resume();
+  }
+  if (plugin.context->EntryReturned()) AddViolationOf(&plugin, "the script entry returned; it must never return");
 }
 
 const FrameRecord& Host::RunFrameWhenWaitEnds() {
-  if (!context_ || !waiting_) return RunFrame(kFrameMs);
-  const uint32_t passed = Tick() - waitStart_;
-  return RunFrame(passed < waitMs_ ? waitMs_ - passed : 0);
+  std::optional<uint32_t> soonest;
+  for (PluginId id : scripts_) {
+    const Plugin& plugin = *plugins_[static_cast<size_t>(id)];
+    if (!plugin.context || !plugin.waiting) continue;
+    const uint32_t passed = Tick() - plugin.waitStart;
+    const uint32_t left = passed < plugin.waitMs ? plugin.waitMs - passed : 0;
+    soonest = std::min(soonest.value_or(left), left);
+  }
+  return RunFrame(soonest.value_or(kFrameMs));
 }
 
 void Host::RunFor(uint32_t ms) {
@@ -212,14 +354,22 @@ const FrameRecord& Host::LastFrame() const {
 
 // --- keyboard ---
 
-bool Host::SendKey(const KeyMessage& m) {
-  KeyboardHandlerFn handler = keyboard_.load();
-  if (handler == nullptr) return false;
-  HostEvent event = NewEvent(EventKind::Key);
-  event.keyMessage = m;
-  Record(std::move(event));
-  handler(m.key, m.repeats, m.scanCode, m.extended, m.altHeld, m.previouslyDown, m.released);
-  return true;
+void Host::Deliver(const std::pair<PluginId, KeyboardHandler>& handler, const KeyMessage& m) {
+  const Plugin* plugin = plugins_[static_cast<size_t>(handler.first)].get();
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::Key, plugin);
+    event.keyMessage = m;
+    Record(std::move(event));
+  }
+  CallingAs as(handler.first);
+  handler.second.call(handler.second.address, m);
+}
+
+bool Host::SendKey(const KeyMessage& message) {
+  // Held while the callbacks run, so that none is unregistered (and unmapped) under a delivery.
+  std::lock_guard lock(keyboardMutex_);
+  for (const auto& handler : keyboards_) Deliver(handler, message);
+  return !keyboards_.empty();
 }
 
 bool Host::SendKeyFromOtherThread(const KeyMessage& message) {
@@ -229,169 +379,248 @@ bool Host::SendKeyFromOtherThread(const KeyMessage& message) {
   return delivered;
 }
 
+std::vector<KeyboardHandler> Host::KeyboardHandlers() const {
+  std::lock_guard lock(keyboardMutex_);
+  std::vector<KeyboardHandler> handlers;
+  for (const auto& [plugin, handler] : keyboards_) handlers.push_back(handler);
+  return handlers;
+}
+
 // --- registration ---
 
 void Host::ScriptRegister(const void* module, ScriptEntryFn entry) {
-  if (phase_ == Phase::Loading && attachAtFirstRegistration_) phase_ = Phase::Attaching;
-  if (phase_ != Phase::Attaching) AddViolation("scriptRegister outside process attach");
-  if (module != module_) AddViolation("scriptRegister was given another module than DllMain received");
-  if (entry == nullptr) AddViolation("scriptRegister was given no script entry");
-  if (script_ != nullptr) AddViolation("a script entry was registered twice");
-  HostEvent event = NewEvent(EventKind::ScriptRegister);
-  event.module = module;
-  event.function = reinterpret_cast<const void*>(entry);
-  Record(std::move(event));
-  script_ = entry;
+  Plugin* plugin = Caller();
+  if (plugin == nullptr) {
+    AddViolationOf(nullptr, "scriptRegister outside process attach");
+    return;
+  }
+  if (plugin->phase == Phase::Loading && plugin->attachAtFirstRegistration) plugin->phase = Phase::Attaching;
+  if (plugin->phase != Phase::Attaching) AddViolationOf(plugin, "scriptRegister outside process attach");
+  if (module != plugin->module) AddViolationOf(plugin, "scriptRegister was given another module than DllMain received");
+  if (entry == nullptr) AddViolationOf(plugin, "scriptRegister was given no script entry");
+  if (plugin->script != nullptr) AddViolationOf(plugin, "a script entry was registered twice");
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::ScriptRegister, plugin);
+    event.module = module;
+    event.function = reinterpret_cast<const void*>(entry);
+    Record(std::move(event));
+  }
+  if (plugin->script == nullptr && entry != nullptr) {
+    plugin->script = entry;
+    scripts_.push_back(plugin->id);
+  }
 }
 
 void Host::ScriptUnregister(ScriptEntryFn entry) {
-  if (phase_ != Phase::Detaching) AddViolation("scriptUnregister outside process detach");
-  if (script_ == nullptr || entry != script_) AddViolation("scriptUnregister of an entry that is not registered");
-  HostEvent event = NewEvent(EventKind::ScriptUnregister);
-  event.function = reinterpret_cast<const void*>(entry);
-  Record(std::move(event));
-  if (entry == script_) script_ = nullptr;
+  Plugin* plugin = Caller();
+  if (plugin == nullptr) {
+    AddViolationOf(nullptr, "scriptUnregister outside process detach");
+    return;
+  }
+  if (plugin->phase != Phase::Detaching) AddViolationOf(plugin, "scriptUnregister outside process detach");
+  if (plugin->script == nullptr || entry != plugin->script)
+    AddViolationOf(plugin, "scriptUnregister of an entry that is not registered");
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::ScriptUnregister, plugin);
+    event.function = reinterpret_cast<const void*>(entry);
+    Record(std::move(event));
+  }
+  if (plugin->script != nullptr && entry == plugin->script) {
+    plugin->script = nullptr;
+    std::erase(scripts_, plugin->id);
+  }
 }
 
-void Host::KeyboardRegister(KeyboardHandlerFn handler) {
-  if (phase_ != Phase::Attaching) AddViolation("keyboardHandlerRegister outside process attach");
-  if (handler == nullptr) AddViolation("keyboardHandlerRegister was given no callback");
-  if (keyboard_.load() != nullptr) AddViolation("a keyboard callback was registered twice");
-  HostEvent event = NewEvent(EventKind::KeyboardRegister);
-  event.function = reinterpret_cast<const void*>(handler);
-  Record(std::move(event));
-  keyboard_.store(handler);
+void Host::KeyboardRegister(KeyboardHandler handler) {
+  Plugin* plugin = Caller();
+  if (plugin == nullptr) {
+    AddViolationOf(nullptr, "keyboardHandlerRegister outside process attach");
+    return;
+  }
+  if (plugin->phase == Phase::Loading && plugin->attachAtFirstRegistration) plugin->phase = Phase::Attaching;
+  if (plugin->phase != Phase::Attaching) AddViolationOf(plugin, "keyboardHandlerRegister outside process attach");
+  if (handler.address == nullptr) AddViolationOf(plugin, "keyboardHandlerRegister was given no callback");
+  bool twice = false;
+  {
+    std::lock_guard lock(keyboardMutex_);
+    twice = std::ranges::any_of(keyboards_, [&](const auto& entry) { return entry.first == plugin->id; });
+    if (!twice && handler.address != nullptr) keyboards_.emplace_back(plugin->id, handler);
+  }
+  if (twice) AddViolationOf(plugin, "a keyboard callback was registered twice");
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::KeyboardRegister, plugin);
+    event.function = handler.address;
+    Record(std::move(event));
+  }
 }
 
-void Host::KeyboardUnregister(KeyboardHandlerFn handler) {
-  if (phase_ != Phase::Detaching) AddViolation("keyboardHandlerUnregister outside process detach");
-  if (handler == nullptr || handler != keyboard_.load())
-    AddViolation("keyboardHandlerUnregister of a callback that is not registered");
-  HostEvent event = NewEvent(EventKind::KeyboardUnregister);
-  event.function = reinterpret_cast<const void*>(handler);
-  Record(std::move(event));
-  if (handler == keyboard_.load()) keyboard_.store(nullptr);
+void Host::KeyboardUnregister(const void* handlerAddress) {
+  Plugin* plugin = Caller();
+  if (plugin == nullptr) {
+    AddViolationOf(nullptr, "keyboardHandlerUnregister outside process detach");
+    return;
+  }
+  if (plugin->phase != Phase::Detaching) AddViolationOf(plugin, "keyboardHandlerUnregister outside process detach");
+  size_t removed = 0;
+  {
+    std::lock_guard lock(keyboardMutex_);
+    removed = std::erase_if(keyboards_, [&](const auto& entry) {
+      return entry.first == plugin->id && entry.second.address == handlerAddress;
+    });
+  }
+  if (handlerAddress == nullptr || removed == 0)
+    AddViolationOf(plugin, "keyboardHandlerUnregister of a callback that is not registered");
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::KeyboardUnregister, plugin);
+    event.function = handlerAddress;
+    Record(std::move(event));
+  }
 }
 
 // --- the script's calls ---
 
 void Host::ScriptWait(uint32_t ms) {
-  if (!OnScriptContext()) {
-    AddViolation("scriptWait(" + std::to_string(ms) + ") outside the script context");
+  Plugin* plugin = Caller();
+  if (!OnScriptContext(plugin)) {
+    AddViolationOf(plugin, "scriptWait(" + std::to_string(ms) + ") outside the script context");
     return;
   }
-  if (openCall_) AddViolation("scriptWait inside an unfinished call of " + NativeName(openCall_->hash));
-  HostEvent event = NewEvent(EventKind::Wait);
-  event.waitMs = ms;
-  Record(std::move(event));
-  waitStart_ = Tick();
-  waitMs_ = ms;
-  waiting_ = true;
-  context_->Suspend();
+  if (plugin->callOpen)
+    AddViolationOf(plugin, "scriptWait inside an unfinished call of " + NativeName(plugin->openCall.hash));
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::Wait, plugin);
+    event.waitMs = ms;
+    Record(std::move(event));
+  }
+  plugin->waitStart = Tick();
+  plugin->waitMs = ms;
+  plugin->waiting = true;
+  plugin->context->Suspend();
 }
 
 void Host::NativeInit(uint64_t hash) {
-  if (!OnScriptContext()) {
-    AddViolation("nativeInit(" + NativeName(hash) + ") outside the script context");
+  Plugin* plugin = Caller();
+  if (!OnScriptContext(plugin)) {
+    AddViolationOf(plugin, "nativeInit(" + NativeName(hash) + ") outside the script context");
     return;
   }
-  if (openCall_) {
-    AddViolation(NativeName(hash) + " was begun inside an unfinished call of " + NativeName(openCall_->hash));
+  if (plugin->callOpen) {
+    AddViolationOf(plugin, NativeName(hash) + " was begun inside an unfinished call of " +
+                               NativeName(plugin->openCall.hash));
   }
-  if (FindNative(hash) == nullptr) AddViolation("unknown native " + HexText(hash));
-  openCall_.emplace();
-  openCall_->hash = hash;
+  if (FindNative(hash) == nullptr) AddViolationOf(plugin, "unknown native " + HexText(hash));
+  NativeCallRecord& call = plugin->openCall;
+  call.hash = hash;
+  call.slots.clear();
+  call.strings.clear();
+  call.result.reset();
+  plugin->callOpen = true;
   resultSlot_ = kPoisonedSlot;
 }
 
 void Host::NativePush(uint64_t slot) {
-  if (!OnScriptContext()) {
-    AddViolation("nativePush64(" + HexText(slot) + ") outside the script context");
+  Plugin* plugin = Caller();
+  if (!OnScriptContext(plugin)) {
+    AddViolationOf(plugin, "nativePush64(" + HexText(slot) + ") outside the script context");
     return;
   }
-  if (!openCall_) {
-    AddViolation("nativePush64(" + HexText(slot) + ") with no call begun");
+  if (!plugin->callOpen) {
+    AddViolationOf(plugin, "nativePush64(" + HexText(slot) + ") with no call begun");
     return;
   }
-  NativeCallRecord& call = *openCall_;
+  NativeCallRecord& call = plugin->openCall;
   const NativeInfo* info = FindNative(call.hash);
   const size_t index = call.slots.size();
   call.slots.push_back(slot);
   call.strings.emplace_back();
   if (info == nullptr) return;
   if (index >= info->args.size()) {
-    AddViolation(NativeName(call.hash) + " was pushed more than its " + std::to_string(info->args.size()) +
-                 " arguments");
+    AddViolationOf(plugin, NativeName(call.hash) + " was pushed more than its " + std::to_string(info->args.size()) +
+                               " arguments");
     return;
   }
   const SlotKind kind = info->args[index];
   if (kind == SlotKind::String) {
     // Copied now: the plug-in may reuse its buffer once the call is over.
     if (slot == 0) {
-      AddViolation(NativeName(call.hash) + " was given a null string");
+      AddViolationOf(plugin, NativeName(call.hash) + " was given a null string");
     } else {
       const char* text = reinterpret_cast<const char*>(slot);
       call.strings.back() = std::string(text, strnlen(text, kMaxStringArgument));
     }
   } else if (kind == SlotKind::OutCell && (slot == 0 || slot % alignof(uint64_t) != 0)) {
-    AddViolation(NativeName(call.hash) + " was given an out cell that is not an aligned 64-bit cell");
+    AddViolationOf(plugin, NativeName(call.hash) + " was given an out cell that is not an aligned 64-bit cell");
   } else if ((kind == SlotKind::Int || kind == SlotKind::Float) && (slot >> 32) != 0) {
-    AddViolation("argument " + std::to_string(index + 1) + " of " + NativeName(call.hash) +
-                 " is not zero-extended: " + HexText(slot));
+    AddViolationOf(plugin, "argument " + std::to_string(index + 1) + " of " + NativeName(call.hash) +
+                               " is not zero-extended: " + HexText(slot));
   }
 }
 
 uint64_t* Host::NativeCall() {
-  if (!OnScriptContext()) {
-    AddViolation("nativeCall outside the script context");
+  Plugin* plugin = Caller();
+  if (!OnScriptContext(plugin)) {
+    AddViolationOf(plugin, "nativeCall outside the script context");
     return &resultSlot_;
   }
-  if (!openCall_) {
-    AddViolation("nativeCall with no call begun");
+  if (!plugin->callOpen) {
+    AddViolationOf(plugin, "nativeCall with no call begun");
     return &resultSlot_;
   }
-  NativeCallRecord call = std::move(*openCall_);
-  openCall_.reset();
-  AnswerNative(call);
-  HostEvent event = NewEvent(EventKind::Native);
-  event.native = std::move(call);
-  Record(std::move(event));
+  plugin->callOpen = false;
+  AnswerNative(*plugin, plugin->openCall);
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::Native, plugin);
+    event.native = plugin->openCall;
+    Record(std::move(event));
+  }
   return &resultSlot_;
 }
 
-void Host::AnswerNative(NativeCallRecord& call) {
+void Host::AnswerNative(Plugin& plugin, NativeCallRecord& call) {
   const NativeInfo* info = FindNative(call.hash);
   if (info == nullptr) return;
   if (call.slots.size() != info->args.size()) {
-    AddViolation(NativeName(call.hash) + " takes " + std::to_string(info->args.size()) + " arguments, not " +
-                 std::to_string(call.slots.size()));
+    AddViolationOf(&plugin, NativeName(call.hash) + " takes " + std::to_string(info->args.size()) +
+                                " arguments, not " + std::to_string(call.slots.size()));
     return;
   }
   auto text = [&](size_t i) { return call.strings[i].value_or(std::string()); };
   auto fl = [&](size_t i) { return SlotAsFloat(call.slots[i]); };
+  TextComposer& composer = plugin.composer;
   std::string error;
   switch (call.hash) {
-    case native::TextScale: error = composer_.SetScale(fl(0), fl(1)); break;
-    case native::TextCentre: error = composer_.SetCentre(SlotAsInt(call.slots[0])); break;
+    case native::TextScale: error = composer.SetScale(fl(0), fl(1)); break;
+    case native::TextCentre: error = composer.SetCentre(SlotAsInt(call.slots[0])); break;
     case native::TextEdge: {
       std::vector<int32_t> edge;
       for (uint64_t slot : call.slots) edge.push_back(SlotAsInt(slot));
-      error = composer_.SetEdge(std::move(edge));
+      error = composer.SetEdge(std::move(edge));
       break;
     }
-    case native::BeginText: error = composer_.Begin(text(0)); break;
-    case native::AddTextString: error = composer_.AddString(text(0)); break;
-    case native::DrawText: error = composer_.Draw(fl(0), fl(1)); break;
+    case native::BeginText: error = composer.Begin(text(0)); break;
+    case native::AddTextString: error = composer.AddString(text(0)); break;
+    case native::DrawText: {
+      std::optional<DrawnText> drawn;
+      error = composer.Draw(fl(0), fl(1), drawn);
+      if (drawn) {
+        drawn->plugin = plugin.id;
+        CurrentFrame().texts.push_back(std::move(*drawn));
+        ++plugin.tally.textsDrawn;
+      }
+      break;
+    }
     default: {
       WorldAnswer answer = AnswerWorldNative(world_, asks_, call.hash, call.slots);
       error = answer.error;
       if (info->hasResult) call.result = answer.result;
-      std::lock_guard lock(recordMutex_);
-      for (int32_t handle : answer.brakeLightsSet) frames_.back().brakeLightsSet.push_back(handle);
+      for (int32_t handle : answer.brakeLightsSet) {
+        CurrentFrame().brakeLightsSet.push_back(handle);
+        ++plugin.tally.brakeLightsSet;
+      }
       break;
     }
   }
-  if (!error.empty()) AddViolation(DescribeNativeCall(call) + ": " + error);
+  if (!error.empty()) AddViolationOf(&plugin, DescribeNativeCall(call) + ": " + error);
   resultSlot_ = call.result ? kResultUpperHalf | static_cast<uint32_t>(*call.result) : kPoisonedSlot;
 }
 
@@ -399,26 +628,30 @@ void Host::AnswerNative(NativeCallRecord& call) {
 
 uint32_t Host::ProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName) {
   const uint32_t result = ReadProfileInt(*this, section, key, defaultValue, fileName);
-  HostEvent event = NewEvent(EventKind::ProfileInt);
-  event.section = section != nullptr ? section : "";
-  event.key = key != nullptr ? key : "";
-  event.fileName = fileName != nullptr ? fileName : "";
-  event.defaultInt = defaultValue;
-  event.resultInt = result;
-  Record(std::move(event));
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::ProfileInt, Caller());
+    event.section = section != nullptr ? section : "";
+    event.key = key != nullptr ? key : "";
+    event.fileName = fileName != nullptr ? fileName : "";
+    event.defaultInt = defaultValue;
+    event.resultInt = result;
+    Record(std::move(event));
+  }
   return result;
 }
 
 uint32_t Host::ProfileString(const char* section, const char* key, const char* defaultValue, char* out,
                              uint32_t size, const char* fileName) {
   const uint32_t result = ReadProfileString(*this, section, key, defaultValue, out, size, fileName);
-  HostEvent event = NewEvent(EventKind::ProfileString);
-  event.section = section != nullptr ? section : "";
-  event.key = key != nullptr ? key : "";
-  event.fileName = fileName != nullptr ? fileName : "";
-  event.defaultText = defaultValue != nullptr ? defaultValue : "";
-  event.resultText = out != nullptr && size > 0 ? std::string(out, result) : "";
-  Record(std::move(event));
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::ProfileString, Caller());
+    event.section = section != nullptr ? section : "";
+    event.key = key != nullptr ? key : "";
+    event.fileName = fileName != nullptr ? fileName : "";
+    event.defaultText = defaultValue != nullptr ? defaultValue : "";
+    event.resultText = out != nullptr && size > 0 ? std::string(out, result) : "";
+    Record(std::move(event));
+  }
   return result;
 }
 

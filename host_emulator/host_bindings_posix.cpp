@@ -2,6 +2,7 @@
 // provides them to a plug-in built for Linux: each forwards to the one emulated host.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "common/script_host.h"
@@ -15,9 +16,14 @@ void scriptRegister(HMODULE module, ScriptEntryFunction entry) { Host::Instance(
 
 void scriptUnregister(ScriptEntryFunction entry) { Host::Instance().ScriptUnregister(entry); }
 
-void keyboardHandlerRegister(KeyboardHandlerFunction handler) { Host::Instance().KeyboardRegister(handler); }
+// Off Windows the plug-in's callback has the host's own argument types.
+void keyboardHandlerRegister(KeyboardHandlerFunction handler) {
+  Host::Instance().KeyboardRegister(tarquel::emu::HostTypedHandler(handler));
+}
 
-void keyboardHandlerUnregister(KeyboardHandlerFunction handler) { Host::Instance().KeyboardUnregister(handler); }
+void keyboardHandlerUnregister(KeyboardHandlerFunction handler) {
+  Host::Instance().KeyboardUnregister(reinterpret_cast<const void*>(handler));
+}
 
 void scriptWait(DWORD ms) { Host::Instance().ScriptWait(ms); }
 
@@ -44,6 +50,15 @@ namespace tarquel::emu {
 void BindToPlatform(Host&) {}
 
 bool HostIsWine() { return false; }
+
+std::string EnterGameFolder(const std::string&) { return {}; }
+
+void LeaveGameFolder(const std::string&) {}
+
+uint32_t SystemTickMs() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 uint64_t CommittedMemoryBytes() {
   // Pages mapped and touched: the resident set of /proc/self/statm, its second field.

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <filesystem>
+
 #include "host_emulator/host.h"
 #include "host_emulator/platform_binding.h"
 #include "host_emulator/plugin_imports_win32.h"
@@ -13,29 +15,22 @@ namespace tarquel::emu {
 
 namespace {
 
+// The plug-in's callback as Windows types it: DWORD is unsigned long here, not the host's uint32_t.
 using HandlerFn = void (*)(DWORD, WORD, BYTE, BOOL, BOOL, BOOL, BOOL);
 
-// The Win32 callback takes DWORD, which is unsigned long here; the host's own type is uint32_t.
-HandlerFn registeredHandler = nullptr;
-
-void ThunkKeyboard(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t extended, int32_t altHeld,
-                   int32_t previouslyDown, int32_t released) {
-  if (registeredHandler != nullptr) registeredHandler(key, repeats, scanCode, extended, altHeld, previouslyDown, released);
+void CallWin32Handler(const void* address, const KeyMessage& m) {
+  reinterpret_cast<HandlerFn>(const_cast<void*>(address))(m.key, m.repeats, m.scanCode, m.extended, m.altHeld,
+                                                          m.previouslyDown, m.released);
 }
 
 const ScriptHostCalls kCalls = {
     [](HMODULE module, void (*entry)()) { Host::Instance().ScriptRegister(module, entry); },
     [](void (*entry)()) { Host::Instance().ScriptUnregister(entry); },
     [](HandlerFn handler) {
-      // The host keeps one callback; remember the plug-in's and register our thunk in its place.
-      registeredHandler = handler;
-      Host::Instance().KeyboardRegister(handler != nullptr ? ThunkKeyboard : nullptr);
+      Host::Instance().KeyboardRegister(
+          {reinterpret_cast<const void*>(handler), handler != nullptr ? CallWin32Handler : nullptr});
     },
-    [](HandlerFn handler) {
-      Host::Instance().KeyboardUnregister(handler == registeredHandler && handler != nullptr ? ThunkKeyboard
-                                                                                            : nullptr);
-      if (handler == registeredHandler) registeredHandler = nullptr;
-    },
+    [](HandlerFn handler) { Host::Instance().KeyboardUnregister(reinterpret_cast<const void*>(handler)); },
     [](DWORD ms) { Host::Instance().ScriptWait(ms); },
     [](UINT64 hash) { Host::Instance().NativeInit(hash); },
     [](UINT64 slot) { Host::Instance().NativePush(slot); },
@@ -63,6 +58,19 @@ uint64_t CommittedMemoryBytes() {
   GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
   // Wine fills the pagefile figure, which is what Windows commits for the process too.
   return counters.PagefileUsage;
+}
+
+uint32_t SystemTickMs() { return GetTickCount(); }
+
+std::string EnterGameFolder(const std::string& folder) {
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  SetCurrentDirectoryW(std::filesystem::path(folder).wstring().c_str());
+  return std::filesystem::path(previous).string();
+}
+
+void LeaveGameFolder(const std::string& previous) {
+  if (!previous.empty()) SetCurrentDirectoryW(std::filesystem::path(previous).wstring().c_str());
 }
 
 bool HostIsWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }

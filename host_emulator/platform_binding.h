@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tarquel::emu {
 
@@ -10,6 +11,17 @@ class Host;
 
 // Called once, when the host comes to be: connects it to whatever the plug-ins call.
 void BindToPlatform(Host& host);
+
+// Makes `folder` the directory that relative settings paths resolve against while the game runs,
+// and returns what to go back to. Off Windows the host's own reader resolves them against
+// Host::CurrentDirectory(), so nothing more is needed; on Windows the system's profile functions
+// resolve them against the process's current directory, which this changes.
+std::string EnterGameFolder(const std::string& folder);
+void LeaveGameFolder(const std::string& previous);
+
+// The system's own millisecond tick, for a host that runs in real time: what GetTickCount gives a
+// plug-in on Windows.
+uint32_t SystemTickMs();
 
 // Whether the host runs under Wine, for the few results where Wine is known to differ from
 // Windows (and from the emulator, which follows Windows).

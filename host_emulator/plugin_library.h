@@ -3,20 +3,30 @@
 // detach, then unmap it, so that the next load starts again from the statics' load values.
 #pragma once
 
+#include <stdexcept>
 #include <string>
+
+#include "host_emulator/host.h"
 
 namespace tarquel::emu {
 
+// A plug-in file that cannot be loaded; what() says why in words ("... : not found").
+class PluginLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class PluginLibrary {
  public:
-  // Resets the host to `startTick` (or to real time, on the system's clock), then loads and
-  // attaches the plug-in. Throws when the file cannot be loaded.
-  PluginLibrary(const std::string& path, uint32_t startTick, bool realTime = false);
+  // Loads and attaches the plug-in at `path` (absolute) into the host, as the plug-in `name`.
+  // Throws PluginLoadError when the file cannot be loaded.
+  PluginLibrary(const std::string& path, const std::string& name);
   // Detaches and unloads; a plug-in that stays mapped afterwards is a violation.
   ~PluginLibrary();
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;
 
+  PluginId Id() const { return id_; }
   // The module handle DllMain received.
   const void* Module() const { return module_; }
   // What the system does when a thread starts and ends in the process: DllMain with reasons 2
@@ -25,7 +35,7 @@ class PluginLibrary {
 
  private:
   std::string path_;
-  std::string previousDirectory_;
+  PluginId id_ = kNoPlugin;
   void* handle_ = nullptr;
   const void* module_ = nullptr;
   void* dllMain_ = nullptr;  // the plug-in's DllMain, where the platform calls it from here

@@ -1,11 +1,11 @@
 #include <dlfcn.h>
 
 #include <cstdint>
-#include <stdexcept>
 
 #include "host_emulator/host.h"
-#include "win32_stand_in.h"
+#include "host_emulator/plugin_file.h"
 #include "host_emulator/plugin_library.h"
+#include "win32_stand_in.h"
 
 namespace tarquel::emu {
 
@@ -20,47 +20,47 @@ int CallDllMain(void* dllMain, void* module, DWORD reason) {
 
 }  // namespace
 
-PluginLibrary::PluginLibrary(const std::string& path, uint32_t startTick, bool realTime) : path_(path) {
+PluginLibrary::PluginLibrary(const std::string& path, const std::string& name) : path_(path) {
+  if (const std::optional<std::string> problem = UnusablePluginFile(path, PluginFileKind::LinuxSharedLibrary))
+    throw PluginLoadError("cannot load " + path + ": " + *problem);
   Host& host = Host::Instance();
-  host.Reset(startTick);
-  host.SetRealTime(realTime);
-  host.SetPhase(Phase::Loading);
+  id_ = host.AddPlugin(name);
+  host.SetPhase(id_, Phase::Loading);
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
-    host.SetPhase(Phase::Idle);
+    host.SetPhase(id_, Phase::Unloaded);
     const char* why = dlerror();
-    throw std::runtime_error("cannot load " + path + ": " + (why != nullptr ? why : "?"));
+    throw PluginLoadError("cannot load " + path + ": " + (why != nullptr ? why : "the system would not say why"));
   }
   dllMain_ = dlsym(handle_, "DllMain");
   if (dllMain_ == nullptr) {
     dlclose(handle_);
-    host.SetPhase(Phase::Idle);
-    throw std::runtime_error(path + " has no DllMain");
+    host.SetPhase(id_, Phase::Unloaded);
+    throw PluginLoadError("cannot load " + path + ": not a plug-in, it has no DllMain");
   }
   // Any stable, distinct value serves as the module handle; Windows passes the image base.
   module_ = handle_;
-  host.SetLoadedModule(module_);
-  host.SetPhase(Phase::Attaching);
-  if (CallDllMain(dllMain_, handle_, DLL_PROCESS_ATTACH) != 1) host.AddViolation("DllMain refused process attach");
-  host.SetPhase(Phase::Running);
+  host.SetModule(id_, module_);
+  host.SetPhase(id_, Phase::Attaching);
+  if (CallDllMain(dllMain_, handle_, DLL_PROCESS_ATTACH) != 1) host.AddViolation(id_, "DllMain refused process attach");
+  host.SetPhase(id_, Phase::Running);
 }
 
 void PluginLibrary::StartAndEndThread() {
   for (unsigned reason : {2u, 3u})
-    if (CallDllMain(dllMain_, handle_, reason) != 1) Host::Instance().AddViolation("DllMain refused a thread's start or end");
+    if (CallDllMain(dllMain_, handle_, reason) != 1) Host::Instance().AddViolation(id_, "DllMain refused a thread's start or end");
 }
 
 PluginLibrary::~PluginLibrary() {
   Host& host = Host::Instance();
-  host.SetPhase(Phase::Detaching);
-  if (CallDllMain(dllMain_, handle_, DLL_PROCESS_DETACH) != 1) host.AddViolation("DllMain refused process detach");
-  host.DropScript();
+  host.SetPhase(id_, Phase::Detaching);
+  if (CallDllMain(dllMain_, handle_, DLL_PROCESS_DETACH) != 1) host.AddViolation(id_, "DllMain refused process detach");
+  host.SetPhase(id_, Phase::Unloaded);
   dlclose(handle_);
   if (void* still = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD); still != nullptr) {
     dlclose(still);
-    host.AddViolation("the plug-in stayed mapped after unload, so its statics would carry into the next load");
+    host.AddViolation(id_, "the plug-in stayed mapped after unload, so its statics would carry into the next load");
   }
-  host.SetPhase(Phase::Idle);
 }
 
 }  // namespace tarquel::emu

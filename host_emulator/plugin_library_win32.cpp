@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "host_emulator/host.h"
+#include "host_emulator/plugin_file.h"
 #include "host_emulator/plugin_imports_win32.h"
 #include "host_emulator/plugin_library.h"
 
@@ -31,6 +32,7 @@ using UnregisterDllNotificationFn = LONG(NTAPI*)(void* cookie);
 constexpr ULONG kDllLoaded = 1;
 
 struct Loading {
+  PluginId plugin = kNoPlugin;
   std::wstring fileName;  // the plug-in's file name, as the notification names it
   bool emulatedTick = true;
   HMODULE module = nullptr;
@@ -43,7 +45,7 @@ VOID CALLBACK OnDllNotification(ULONG reason, const DllNotificationData* data, v
   const std::wstring name(data->baseDllName->Buffer, data->baseDllName->Length / sizeof(wchar_t));
   if (_wcsicmp(name.c_str(), loading->fileName.c_str()) != 0) return;
   loading->module = static_cast<HMODULE>(data->dllBase);
-  Host::Instance().SetLoadedModule(loading->module);
+  Host::Instance().SetModule(loading->plugin, loading->module);
   loading->replaced = ReplaceImports(loading->module, PluginImportReplacements(loading->emulatedTick));
 }
 
@@ -82,43 +84,58 @@ int ReplaceImports(HMODULE module, const std::vector<ImportReplacement>& replace
   return replaced;
 }
 
-PluginLibrary::PluginLibrary(const std::string& path, uint32_t startTick, bool realTime)
-    // Taken whole now: the current directory is about to become the game folder.
-    : path_(std::filesystem::absolute(path).string()) {
-  Host& host = Host::Instance();
-  host.Reset(startTick);
-  host.SetRealTime(realTime);
-  // The system's profile functions resolve relative names against the real current directory.
-  wchar_t previous[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, previous);
-  previousDirectory_ = std::filesystem::path(previous).string();
-  SetCurrentDirectoryW(std::filesystem::path(host.CurrentDirectory()).wstring().c_str());
+namespace {
 
+// What LoadLibrary's error means for a plug-in, in words.
+std::string LoadErrorInWords(DWORD error) {
+  switch (error) {
+    case ERROR_MOD_NOT_FOUND: return "a DLL it needs was not found";
+    case ERROR_PROC_NOT_FOUND: return "it needs a function that its DLLs do not have";
+    case ERROR_BAD_EXE_FORMAT: return "not a 64-bit Windows DLL";
+    case ERROR_DLL_INIT_FAILED: return "it refused to load (its DllMain failed)";
+    case ERROR_ACCESS_DENIED: return "access denied";
+    default: break;
+  }
+  char text[512] = {};
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                      text, sizeof text, nullptr);
+  std::string words(text, length);
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) words.pop_back();
+  return words.empty() ? "Windows would not load it" : words;
+}
+
+}  // namespace
+
+PluginLibrary::PluginLibrary(const std::string& path, const std::string& name) : path_(path) {
+  if (const std::optional<std::string> problem = UnusablePluginFile(path, PluginFileKind::WindowsDll))
+    throw PluginLoadError("cannot load " + path + ": " + *problem);
+  Host& host = Host::Instance();
+  id_ = host.AddPlugin(name);
   const std::filesystem::path file(path_);
-  Loading watch{.fileName = file.filename().wstring(), .emulatedTick = !realTime};
+  Loading watch{.plugin = id_, .fileName = file.filename().wstring(), .emulatedTick = !host.RealTime()};
   void* cookie = nullptr;
   auto registerNotification = NtdllFunction<RegisterDllNotificationFn>("LdrRegisterDllNotification");
   auto unregisterNotification = NtdllFunction<UnregisterDllNotificationFn>("LdrUnregisterDllNotification");
   loading = &watch;
   if (registerNotification != nullptr) registerNotification(0, OnDllNotification, nullptr, &cookie);
-  host.SetPhase(Phase::Loading);
-  host.SetAttachBeginsAtFirstRegistration(true);
+  host.SetPhase(id_, Phase::Loading);
+  host.SetAttachBeginsAtFirstRegistration(id_);
   HMODULE module = LoadLibraryW(file.wstring().c_str());
+  const DWORD error = GetLastError();
   if (cookie != nullptr && unregisterNotification != nullptr) unregisterNotification(cookie);
   loading = nullptr;
   if (module == nullptr) {
-    host.SetPhase(Phase::Idle);
-    SetCurrentDirectoryW(previous);
-    throw std::runtime_error("cannot load " + path_ + ": error " + std::to_string(GetLastError()));
+    host.SetPhase(id_, Phase::Unloaded);
+    throw PluginLoadError("cannot load " + path_ + ": " + LoadErrorInWords(error));
   }
   // A loader that binds imports only after telling us still gets them repointed here, if late.
   if (watch.module == nullptr || watch.replaced == 0) {
-    host.SetLoadedModule(module);
-    ReplaceImports(module, PluginImportReplacements(!realTime));
+    host.SetModule(id_, module);
+    ReplaceImports(module, PluginImportReplacements(!host.RealTime()));
   }
   handle_ = module;
   module_ = module;
-  host.SetPhase(Phase::Running);
+  host.SetPhase(id_, Phase::Running);
 }
 
 void PluginLibrary::StartAndEndThread() {
@@ -131,13 +148,11 @@ void PluginLibrary::StartAndEndThread() {
 
 PluginLibrary::~PluginLibrary() {
   Host& host = Host::Instance();
-  host.SetPhase(Phase::Detaching);
-  host.DropScript();
+  host.SetPhase(id_, Phase::Detaching);
   FreeLibrary(static_cast<HMODULE>(handle_));
+  host.SetPhase(id_, Phase::Unloaded);
   if (GetModuleHandleW(std::filesystem::path(path_).wstring().c_str()) != nullptr)
-    host.AddViolation("the plug-in stayed mapped after unload, so its statics would carry into the next load");
-  SetCurrentDirectoryW(std::filesystem::path(previousDirectory_).wstring().c_str());
-  host.SetPhase(Phase::Idle);
+    host.AddViolation(id_, "the plug-in stayed mapped after unload, so its statics would carry into the next load");
 }
 
 }  // namespace tarquel::emu

@@ -45,12 +45,12 @@ std::string TextComposer::AddString(const std::string& text) {
   return {};
 }
 
-std::string TextComposer::Draw(float x, float y) {
+std::string TextComposer::Draw(float x, float y, std::optional<DrawnText>& drawn) {
   if (!begun_) return "text was drawn with no text command begun";
   pending_.x = x;
   pending_.y = y;
   std::string error = styled_ ? "" : "text was drawn without a scale";
-  drawn_.push_back(pending_);
+  drawn = pending_;
   // Style settings apply to one text command only.
   pending_ = DrawnText{};
   styled_ = false;
@@ -58,13 +58,10 @@ std::string TextComposer::Draw(float x, float y) {
   return error;
 }
 
-std::vector<DrawnText> TextComposer::TakeFrame() {
-  std::vector<DrawnText> frame = std::move(drawn_);
-  drawn_.clear();
+void TextComposer::EndFrame() {
   pending_ = DrawnText{};
   styled_ = false;
   begun_ = false;
-  return frame;
 }
 
 }  // namespace tarquel::emu

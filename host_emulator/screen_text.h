@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct DrawnText {
   int32_t centred = 0;
   std::vector<int32_t> edge;  // the five edge arguments, empty when none were set
   float x = 0, y = 0;
+  int plugin = -1;  // the host's number of the plug-in that drew it
 
   friend bool operator==(const DrawnText&, const DrawnText&) = default;
 };
@@ -23,7 +25,7 @@ struct DrawnText {
 // "[green]Game Clock: [yellow]12:00 at (0.89, 0.01) scale 0.3 left" (or "centred").
 std::string DescribeDrawnText(const DrawnText& text);
 
-// Receives the text natives of one frame in order and collects what they draw.
+// Receives one plug-in's text natives of one frame in order and says what they draw.
 class TextComposer {
  public:
   // Each returns an error text when the sequence is not one the game would draw, else "".
@@ -32,16 +34,17 @@ class TextComposer {
   std::string SetEdge(std::vector<int32_t> edge);
   std::string Begin(const std::string& kind);
   std::string AddString(const std::string& text);
-  std::string Draw(float x, float y);
+  // Draws the open text command into `drawn`, which the caller puts on the screen; with no
+  // command open, nothing is drawn.
+  std::string Draw(float x, float y, std::optional<DrawnText>& drawn);
 
-  // Ends the frame: returns what was drawn in it and forgets the style, as the game does.
-  std::vector<DrawnText> TakeFrame();
+  // Ends the frame: forgets the style and any command left open, as the game does.
+  void EndFrame();
 
  private:
   DrawnText pending_;
   bool styled_ = false;
   bool begun_ = false;
-  std::vector<DrawnText> drawn_;
 };
 
 }  // namespace tarquel::emu

@@ -208,7 +208,7 @@ TEST_F(BrakeTest, NotificationIsTheExactTextAtTheBottomCentre) {
 // The message shows in every pass until 2000 ms after the flip, and not from then on. Run from
 // a tick in the upper half too, where a deadline of 0 read as signed would look far ahead.
 TEST_F(BrakeTest, NotificationShowsUntilTwoSecondsAfterTheFlip) {
-  for (uint32_t start : {Scenario::kDefaultStartTick, 0x90000000u}) {
+  for (uint32_t start : {GameSession::kDefaultStartTick, 0x90000000u}) {
     SCOPED_TRACE("start tick " + emu::HexText(start));
     Load(std::nullopt, start);
     RunToFirstPass();
@@ -374,7 +374,7 @@ TEST_F(BrakeTest, SettingsFixturesGiveWhatTheySayInEveryLineEnding) {
 // On the system's own clock, as in the game: the start wait, the key's freshness, the 200 ms
 // pause and the message all run by the clock on the wall.
 TEST_F(BrakeTest, RunsOnTheSystemsOwnClock) {
-  scenario().Load(Scenario::kDefaultStartTick, true);
+  scenario().Load(GameSession::kDefaultStartTick, true);
   StandStill(host().World());
   const uint32_t start = host().Tick();
   host().RunFrame(0);

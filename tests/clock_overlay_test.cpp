@@ -256,7 +256,7 @@ TEST_F(ClockTest, NoFileAndUnreadablePlacesGiveTheDefaults) {
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
-    emu::Scenario fresh(TARQUEL_CLOCK_PLUGIN);
+    SinglePlugin fresh(TARQUEL_CLOCK_PLUGIN);
     cases[i].prepare(fresh.Folder());
     fresh.Load();
     fresh.host().RunFrame(0);
@@ -304,7 +304,7 @@ TEST_F(ClockTest, ACommaDecimalLocaleInTheProcessChangesNothing) {
 // On the system's own clock, as in the game: the plug-in reads real ticks and frames take their
 // time, so the start wait and the key's freshness are judged by the clock on the wall.
 TEST_F(ClockTest, RunsOnTheSystemsOwnClock) {
-  scenario().Load(Scenario::kDefaultStartTick, true);
+  scenario().Load(GameSession::kDefaultStartTick, true);
   const uint32_t start = host().Tick();
   host().RunFrame(0);
   while (host().LastFrame().texts.empty() && host().Tick() - start < 4000) host().RunFrame(16);

@@ -27,18 +27,17 @@ class HostTest : public ::testing::Test {
   int module = 0;  // stands in for a module handle
 
   void SetUp() override { host.Reset(1000); }
-  void TearDown() override {
-    host.DropScript();
-    host.Reset(0);
-  }
+  void TearDown() override { host.Reset(0); }
 
   // Registers `entry` as a plug-in's DllMain would and runs its first frame.
-  void RunScript(ScriptEntryFn entry) {
-    host.SetLoadedModule(&module);
-    host.SetPhase(Phase::Attaching);
+  PluginId RunScript(ScriptEntryFn entry) {
+    const PluginId plugin = host.AddPlugin("Test Script");
+    host.SetModule(plugin, &module);
+    host.SetPhase(plugin, Phase::Attaching);
     host.ScriptRegister(&module, entry);
-    host.SetPhase(Phase::Running);
+    host.SetPhase(plugin, Phase::Running);
     host.RunFrame(0);
+    return plugin;
   }
 };
 
@@ -89,8 +88,7 @@ TEST_F(HostTest, RefusesCallSequencesTheRealHostWouldNotTake) {
     host.RunFrame();
     const std::vector<std::string> violations = host.Violations();
     ASSERT_FALSE(violations.empty()) << "the host took it";
-    EXPECT_THAT(violations.front(), HasSubstr(cases[i].violation));
-    host.DropScript();
+    EXPECT_THAT(violations.front(), HasSubstr(std::string("Test Script: ") + cases[i].violation));
   }
 }
 
@@ -107,14 +105,15 @@ TEST_F(HostTest, RefusesNativeCallsAndWaitsOutsideTheScriptContext) {
 }
 
 TEST_F(HostTest, RefusesNativeCallsFromTheKeyboardThread) {
-  RunScript([] { IdleForever(); });
-  host.SetPhase(Phase::Attaching);
-  host.KeyboardRegister([](uint32_t, uint16_t, uint8_t, int32_t, int32_t, int32_t, int32_t) {
+  const PluginId plugin = RunScript([] { IdleForever(); });
+  host.SetPhase(plugin, Phase::Attaching);
+  host.KeyboardRegister(HostTypedHandler([](uint32_t, uint16_t, uint8_t, int32_t, int32_t, int32_t, int32_t) {
     nativeInit(native::ClockHours);
-  });
-  host.SetPhase(Phase::Running);
+  }));
+  host.SetPhase(plugin, Phase::Running);
   ASSERT_TRUE(host.SendKeyFromOtherThread(KeyRelease(33)));
-  EXPECT_THAT(host.Violations(), ElementsAre(HasSubstr("nativeInit(CLOCK_HOURS) outside the script context")));
+  EXPECT_THAT(host.Violations(),
+              ElementsAre(HasSubstr("Test Script: nativeInit(CLOCK_HOURS) outside the script context")));
 }
 
 std::vector<uint32_t> resumedAt;

@@ -49,8 +49,9 @@ class KeyboardStress : public PluginTest {
 TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
   Load();
   RunToFirstPass();
-  const emu::KeyboardHandlerFn callback = host().RegisteredKeyboardHandler();
-  ASSERT_NE(callback, nullptr);
+  const std::vector<emu::KeyboardHandler> handlers = host().KeyboardHandlers();
+  ASSERT_EQ(handlers.size(), 1u);
+  const emu::KeyboardHandler callback = handlers.front();
 
   std::vector<LoggedMessage> log(kMaxMessages);
   std::atomic<size_t> started{0}, delivered{0};
@@ -70,8 +71,12 @@ TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
       const int32_t repeat = !message.released && random() % 2 == 0 ? 1 : 0;
       started.store(i + 1, std::memory_order_release);
       message.tickBefore = host().Tick();
-      callback(message.key, static_cast<uint16_t>(repeat ? 3 : 1), 0, 0, static_cast<int32_t>(random() % 2),
-               message.released || repeat ? 1 : 0, message.released ? 1 : 0);
+      callback.call(callback.address,
+                    {.key = message.key,
+                     .repeats = static_cast<uint16_t>(repeat ? 3 : 1),
+                     .altHeld = static_cast<int32_t>(random() % 2),
+                     .previouslyDown = message.released || repeat ? 1 : 0,
+                     .released = message.released ? 1 : 0});
       message.tickAfter = host().Tick();
       log[i] = message;
       delivered.store(i + 1, std::memory_order_release);

@@ -207,7 +207,7 @@ TEST_F(FrameTest, ReleaseCountsOnlyWhileYoungerThan100Ms) {
 
 // Near tick 0 a cleared record's tick of 0 would itself look fresh: the flag must go too.
 TEST_F(FrameTest, ReleaseIsReportedOnceOnly) {
-  for (uint32_t releasedAt : {Scenario::kDefaultStartTick + 5000, 5u}) {
+  for (uint32_t releasedAt : {GameSession::kDefaultStartTick + 5000, 5u}) {
     SCOPED_TRACE("release at tick " + std::to_string(releasedAt));
     Load(std::nullopt, releasedAt - 5000);
     RunToFirstPass();

@@ -55,7 +55,7 @@ struct Play {
 };
 
 Play PlayDefaultScenario(const SamplePlugin& plugin, const std::optional<std::string>& settings) {
-  Scenario scenario(plugin.pluginPath);
+  SinglePlugin scenario(plugin.pluginPath);
   if (settings) scenario.Folder().WriteSettings(plugin.settingsFile, *settings);
   scenario.Load();
   Host& host = scenario.host();
@@ -77,7 +77,7 @@ Play PlayDefaultScenario(const SamplePlugin& plugin, const std::optional<std::st
 // The settings the plug-in asks for, with their sections and defaults, when it has no file: all
 // of them are read by the loop's first pass.
 std::vector<HostEvent> ReadsWithoutFile(const SamplePlugin& plugin) {
-  Scenario scenario(plugin.pluginPath);
+  SinglePlugin scenario(plugin.pluginPath);
   scenario.Load();
   scenario.host().RunFrame(0);
   scenario.host().RunFrameWhenWaitEnds();

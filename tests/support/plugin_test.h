@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host_emulator/scenario.h"
+#include "host_emulator/game_session.h"
 
 namespace tarquel::test {
 
@@ -18,7 +18,39 @@ using emu::Host;
 using emu::HostEvent;
 using emu::KeyPress;
 using emu::KeyRelease;
-using emu::Scenario;
+using emu::GameSession;
+
+// One plug-in in a throwaway game folder of its own, loaded fresh into the host on each Load.
+class SinglePlugin {
+ public:
+  explicit SinglePlugin(std::string pluginPath) : path_(std::move(pluginPath)) {}
+  ~SinglePlugin() { Unload(); }
+
+  emu::GameFolder& Folder() { return folder_; }
+  Host& host() { return Host::Instance(); }
+
+  // Ends the game running, if any, and starts a new one with only this plug-in loaded: statics at
+  // their load values, static initialisers, DllMain attach. In real time the plug-in reads the
+  // system's own clock and frames take their time.
+  void Load(uint32_t startTick = GameSession::kDefaultStartTick, bool realTime = false) {
+    Unload();
+    session_.emplace(folder_.Path(), startTick, realTime);
+    library_ = &session_->Load(path_);
+  }
+  // DllMain detach and unmap; what the host recorded stays for the test to read.
+  void Unload() {
+    library_ = nullptr;
+    session_.reset();
+  }
+  bool Loaded() const { return library_ != nullptr; }
+  emu::PluginLibrary& Library() { return *library_; }
+
+ private:
+  std::string path_;
+  emu::GameFolder folder_;
+  std::optional<GameSession> session_;
+  emu::PluginLibrary* library_ = nullptr;
+};
 
 class PluginTest : public ::testing::Test {
  protected:
@@ -31,11 +63,11 @@ class PluginTest : public ::testing::Test {
   }
 
   Host& host() { return scenario_.host(); }
-  Scenario& scenario() { return scenario_; }
+  SinglePlugin& scenario() { return scenario_; }
 
   // Writes the plug-in's settings file (nullopt: no file) and loads the plug-in.
   void Load(std::optional<std::string> settings = std::nullopt,
-            uint32_t startTick = Scenario::kDefaultStartTick) {
+            uint32_t startTick = GameSession::kDefaultStartTick) {
     if (settings) scenario_.Folder().WriteSettings(settingsFile_, *settings);
     scenario_.Load(startTick);
   }
@@ -50,7 +82,7 @@ class PluginTest : public ::testing::Test {
 
   // The events recorded while `frame` ran.
   std::vector<HostEvent> EventsIn(const FrameRecord& frame) const {
-    const std::vector<HostEvent> all = scenario_.host().Events();
+    const std::vector<HostEvent> all = Host::Instance().Events();
     return {all.begin() + static_cast<std::ptrdiff_t>(frame.firstEvent),
             all.begin() + static_cast<std::ptrdiff_t>(frame.firstEvent + frame.eventCount)};
   }
@@ -63,7 +95,7 @@ class PluginTest : public ::testing::Test {
   }
 
  private:
-  mutable Scenario scenario_;
+  SinglePlugin scenario_;
   std::string settingsFile_;
 };
 
