@@ -51,6 +51,11 @@ void BindToPlatform(Host&) {}
 
 bool HostIsWine() { return false; }
 
+std::filesystem::path ProgramPath() {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/exe", ignored);
+}
+
 std::string EnterGameFolder(const std::string&) { return {}; }
 
 void LeaveGameFolder(const std::string&) {}

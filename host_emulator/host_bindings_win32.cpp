@@ -62,6 +62,12 @@ uint64_t CommittedMemoryBytes() {
 
 uint32_t SystemTickMs() { return GetTickCount(); }
 
+std::filesystem::path ProgramPath() {
+  wchar_t path[32768] = {};
+  GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  return std::filesystem::path(path);
+}
+
 std::string EnterGameFolder(const std::string& folder) {
   wchar_t previous[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, previous);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace tarquel::emu {
@@ -18,6 +19,9 @@ void BindToPlatform(Host& host);
 // resolve them against the process's current directory, which this changes.
 std::string EnterGameFolder(const std::string& folder);
 void LeaveGameFolder(const std::string& previous);
+
+// The running program's own file.
+std::filesystem::path ProgramPath();
 
 // The system's own millisecond tick, for a host that runs in real time: what GetTickCount gives a
 // plug-in on Windows.

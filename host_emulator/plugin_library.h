@@ -3,6 +3,7 @@
 // detach, then unmap it, so that the next load starts again from the statics' load values.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,9 @@ class PluginLoadError : public std::runtime_error {
 
 class PluginLibrary {
  public:
+  // Why the file cannot be a plug-in for this build, in words; nothing when it looks loadable.
+  static std::optional<std::string> Unusable(const std::string& path);
+
   // Loads and attaches the plug-in at `path` (absolute) into the host, as the plug-in `name`.
   // Throws PluginLoadError when the file cannot be loaded.
   PluginLibrary(const std::string& path, const std::string& name);

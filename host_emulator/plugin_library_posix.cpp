@@ -20,8 +20,12 @@ int CallDllMain(void* dllMain, void* module, DWORD reason) {
 
 }  // namespace
 
+std::optional<std::string> PluginLibrary::Unusable(const std::string& path) {
+  return UnusablePluginFile(path, PluginFileKind::LinuxSharedLibrary);
+}
+
 PluginLibrary::PluginLibrary(const std::string& path, const std::string& name) : path_(path) {
-  if (const std::optional<std::string> problem = UnusablePluginFile(path, PluginFileKind::LinuxSharedLibrary))
+  if (const std::optional<std::string> problem = Unusable(path))
     throw PluginLoadError("cannot load " + path + ": " + *problem);
   Host& host = Host::Instance();
   id_ = host.AddPlugin(name);

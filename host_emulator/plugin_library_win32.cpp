@@ -106,8 +106,12 @@ std::string LoadErrorInWords(DWORD error) {
 
 }  // namespace
 
+std::optional<std::string> PluginLibrary::Unusable(const std::string& path) {
+  return UnusablePluginFile(path, PluginFileKind::WindowsDll);
+}
+
 PluginLibrary::PluginLibrary(const std::string& path, const std::string& name) : path_(path) {
-  if (const std::optional<std::string> problem = UnusablePluginFile(path, PluginFileKind::WindowsDll))
+  if (const std::optional<std::string> problem = Unusable(path))
     throw PluginLoadError("cannot load " + path + ": " + *problem);
   Host& host = Host::Instance();
   id_ = host.AddPlugin(name);

@@ -19,18 +19,13 @@ TraceWriter::TraceWriter(std::ostream& out, const Host& host, uint32_t baseTick,
 
 std::string TraceWriter::Mask(std::string text) const { return mask_ ? mask_(std::move(text)) : text; }
 
-std::string TraceWriter::Whose(const HostEvent& event) const {
-  const std::string& name = host_.PluginName(event.plugin);
-  return name.empty() ? "" : name;
-}
-
 void TraceWriter::CloseRun() {
   if (runEnd_ > runStart_) out_ << "frames " << runStart_ + 1 << "-" << runEnd_ << ": as frame " << runStart_ << "\n";
   runStart_ = runEnd_ = 0;
 }
 
 void TraceWriter::Event(const HostEvent& event) {
-  const std::string whose = Whose(event);
+  const std::string& whose = host_.PluginName(event.plugin);
   if (event.inFrame) {
     body_ += "  " + (whose.empty() ? "" : whose + ": ") + Mask(DescribeEvent(event)) + "\n";
     return;
@@ -57,6 +52,12 @@ void TraceWriter::Frame(const FrameRecord& frame) {
   out_ << "frame " << frame.index << " +" << frame.tick - baseTick_ << " ms:\n" << body;
   previousBody_ = std::move(body);
   runStart_ = frame.index;
+}
+
+void TraceWriter::Note(const std::string& what) {
+  CloseRun();
+  previousBody_.clear();
+  out_ << "+" << host_.Tick() - baseTick_ << " ms: " << what << "\n";
 }
 
 void TraceWriter::Finish() { CloseRun(); }

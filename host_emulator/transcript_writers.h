@@ -30,12 +30,13 @@ class TraceWriter {
   void Event(const HostEvent& event);
   // A frame, as it ends.
   void Frame(const FrameRecord& frame);
+  // A note of what happened between frames: "+3000 ms: tap PageUp".
+  void Note(const std::string& what);
   // Ends a run of frames still open.
   void Finish();
 
  private:
   std::string Mask(std::string text) const;
-  std::string Whose(const HostEvent& event) const;
   void CloseRun();
 
   std::ostream& out_;

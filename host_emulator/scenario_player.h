@@ -1,0 +1,34 @@
+// Playing a scenario with plug-ins in a game: frames every 16 ms from 0 ms, each step at its time
+// between frames, and what the player would see written as it happens.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <vector>
+
+#include "host_emulator/game_session.h"
+#include "host_emulator/scenario_file.h"
+
+namespace tarquel::emu {
+
+// What a scenario is played with: the plug-ins' files, in the order they load, and the folder.
+struct ScenarioCast {
+  std::vector<std::filesystem::path> plugins;
+  const GameFolder* folder = nullptr;
+};
+
+// Throws ScenarioError for a step that cannot be played with `cast`, before anything runs: a
+// plug-in it loads or unloads that is not among those given, or not loaded at that point, or
+// loaded already; settings written into a folder the user named, which would replace the
+// player's own files.
+void CheckScenario(const Scenario& scenario, const ScenarioCast& cast);
+
+// Plays the scenario in a new game session in the cast's folder. Writes to `out` what the
+// screen shows, changes only, with a note of each step where it happens; with `trace`, every
+// host call instead (each frame's screen among them). Writes to `problems` each violation the
+// host saw and each plug-in that showed nothing all through. Returns 0 when all went well, 1 when
+// anything was written to `problems`, 2 when a plug-in could not be loaded.
+int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostream& out, std::ostream& problems,
+                 bool trace);
+
+}  // namespace tarquel::emu
