@@ -254,12 +254,35 @@ class Parser {
         if (error != std::errc() || ptr != words[1].data() + words[1].size() || times == 0 || times > kMostRepeats)
           throw ScenarioError(line, Quoted(words[1]) + " is not a number of times from 1 to " +
                                         std::to_string(kMostRepeats));
-        for (uint32_t k = 0; k < times; ++k) ParseLines(i + 1, close, true);
+        Repeat(i + 1, close, times, line);
         i = close;
       } else if (first == "end") {
         throw ScenarioError(line, "\"end\" closes nothing here");
       } else {
         ParseStep(words, line);
+      }
+    }
+  }
+
+  // The steps between `begin` and `end`, read once from 0 ms, then laid out `times` times one
+  // after the other from now.
+  void Repeat(size_t begin, size_t end, uint32_t times, int line) {
+    const uint64_t start = now_;
+    std::vector<ScenarioStep> outer = std::move(scenario_.steps);
+    scenario_.steps.clear();
+    now_ = 0;
+    ParseLines(begin, end, true);
+    std::vector<ScenarioStep> body = std::move(scenario_.steps);
+    const uint64_t length = now_;
+    scenario_.steps = std::move(outer);
+    now_ = start;
+    if (scenario_.steps.size() + body.size() * uint64_t{times} > kMostSteps)
+      throw ScenarioError(line, "more than " + std::to_string(kMostSteps) + " steps; repeat fewer times");
+    MoveTo(start + length * times, line);
+    for (uint32_t k = 0; k < times; ++k) {
+      for (const ScenarioStep& step : body) {
+        scenario_.steps.push_back(step);
+        scenario_.steps.back().atMs = static_cast<uint32_t>(start + length * k + step.atMs);
       }
     }
   }

@@ -85,10 +85,10 @@ void CheckScenario(const Scenario& scenario, const ScenarioCast& cast) {
 }
 
 int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostream& out, std::ostream& problems,
-                 bool trace) {
+                 bool trace, Host::Keep keep) {
   GameSession session(cast.folder->Path());
   Host& host = session.host();
-  host.SetKeep(Host::Keep::LastFrame);
+  host.SetKeep(keep);
   const uint32_t base = host.Tick();
   ScreenChangeWriter changes(out, host, base);
   TraceWriter tracer(out, host, base);

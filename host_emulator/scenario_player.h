@@ -27,8 +27,10 @@ void CheckScenario(const Scenario& scenario, const ScenarioCast& cast);
 // screen shows, changes only, with a note of each step where it happens; with `trace`, every
 // host call instead (each frame's screen among them). Writes to `problems` each violation the
 // host saw and each plug-in that showed nothing all through. Returns 0 when all went well, 1 when
-// anything was written to `problems`, 2 when a plug-in could not be loaded.
+// anything was written to `problems`, 2 when a plug-in could not be loaded. The host keeps only
+// the last frame, so any length of play takes the same memory, unless told to keep everything
+// (for a test that reads it all afterwards).
 int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostream& out, std::ostream& problems,
-                 bool trace);
+                 bool trace, Host::Keep keep = Host::Keep::LastFrame);
 
 }  // namespace tarquel::emu

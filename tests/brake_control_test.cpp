@@ -9,10 +9,8 @@
 #include <regex>
 #include <sstream>
 
-#include "host_emulator/default_scenarios.h"
 #include "tests/support/fixture_files.h"
 #include "tests/support/plugin_test.h"
-#include "tests/support/transcript.h"
 
 namespace tarquel::test {
 namespace {
@@ -388,15 +386,6 @@ TEST_F(BrakeTest, RunsOnTheSystemsOwnClock) {
   EXPECT_GE(host().Tick() - flipped, 190u);
   EXPECT_EQ(Message(off), kOffText);
   EXPECT_THAT(off.brakeLightsSet, IsEmpty());
-}
-
-// The default scenario of tools/build, everything the host saw, against its golden transcript.
-TEST_F(BrakeTest, DefaultScenarioMatchesItsTranscript) {
-  Load();
-  const uint32_t base = host().Tick();
-  emu::PlayHaltGlimmerDefault(host());
-  scenario().Unload();
-  ExpectTranscript("haltglimmer_default_scenario.txt", RenderTranscript(host(), base));
 }
 
 }  // namespace

@@ -12,10 +12,8 @@
 #include <regex>
 #include <sstream>
 
-#include "host_emulator/default_scenarios.h"
 #include "tests/support/fixture_files.h"
 #include "tests/support/plugin_test.h"
-#include "tests/support/transcript.h"
 
 namespace tarquel::test {
 namespace {
@@ -314,17 +312,6 @@ TEST_F(ClockTest, RunsOnTheSystemsOwnClock) {
   EXPECT_LT(firstLine, 3000u);
   host().SendKey(KeyRelease(kPageUp));
   EXPECT_EQ(ModeShown(host().RunFrame(16)), "real");
-}
-
-// The default scenario of tools/build, everything the host saw, against its golden transcript.
-TEST_F(ClockTest, DefaultScenarioMatchesItsTranscript) {
-  Load();
-  const uint32_t base = host().Tick();
-  emu::PlayClockDefault(host());
-  scenario().Unload();
-  ExpectTranscript("clock_default_scenario.txt",
-                   RenderTranscript(host(), base, {{std::regex(R"(Real Clock: ~y~\d\d:\d\d)"), "Real Clock: ~y~HH:MM"},
-                                                   {std::regex(R"(Real Clock: \[yellow\]\d\d:\d\d)"), "Real Clock: [yellow]HH:MM"}}));
 }
 
 }  // namespace

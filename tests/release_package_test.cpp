@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "host_emulator/default_scenarios.h"
 #include "host_emulator/profile_reader.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_test.h"
+#include "tests/support/shipped_scenarios.h"
 #include "tests/support/transcript.h"
 
 namespace tarquel::test {
@@ -32,12 +32,12 @@ const std::filesystem::path kPackaging = std::filesystem::path(TARQUEL_SOURCE_DI
 struct SamplePlugin {
   const char* pluginPath;
   const char* settingsFile;  // under asi/, in the game's folder as in the package
-  void (*play)(emu::Host&, const emu::PlayerAction&);
+  const char* scenario;      // its scenario in scenarios/
 };
 
 const SamplePlugin kPlugins[] = {
-    {TARQUEL_CLOCK_PLUGIN, "Tarquel Clock.ini", emu::PlayClockDefault},
-    {TARQUEL_HALTGLIMMER_PLUGIN, "Tarquel HaltGlimmer.ini", emu::PlayHaltGlimmerDefault},
+    {TARQUEL_CLOCK_PLUGIN, "Tarquel Clock.ini", "clock.scenario"},
+    {TARQUEL_HALTGLIMMER_PLUGIN, "Tarquel HaltGlimmer.ini", "haltglimmer.scenario"},
 };
 
 std::string SampleOf(const SamplePlugin& plugin) { return ReadFileBytes(kPackaging / "asi" / plugin.settingsFile); }
@@ -55,18 +55,14 @@ struct Play {
 };
 
 Play PlayDefaultScenario(const SamplePlugin& plugin, const std::optional<std::string>& settings) {
-  SinglePlugin scenario(plugin.pluginPath);
-  if (settings) scenario.Folder().WriteSettings(plugin.settingsFile, *settings);
-  scenario.Load();
-  Host& host = scenario.host();
-  const uint32_t base = host.Tick();
-  plugin.play(host, {});
-  scenario.Unload();
+  const emu::GameFolder folder;
+  if (settings) folder.WriteSettings(plugin.settingsFile, *settings);
+  std::ostringstream out, problems;
+  EXPECT_EQ(PlayShippedScenario(plugin.scenario, {plugin.pluginPath}, folder, out, problems), 0) << problems.str();
+  const Host& host = Host::Instance();
   Play play;
-  play.transcript = RenderTranscript(host, base,
-                                     {{std::regex(R"(Real Clock: ~y~\d\d:\d\d)"), "Real Clock: ~y~HH:MM"},
-                                      {std::regex(R"(Real Clock: \[yellow\]\d\d:\d\d)"), "Real Clock: [yellow]HH:MM"},
-                                      {std::regex(R"((GetPrivateProfileStringA\(.*\) -> ).*)"), "$1(text)"}});
+  play.transcript = MaskRealClock(RenderTranscript(host, GameSession::kDefaultStartTick,
+                                                   {{std::regex(R"((GetPrivateProfileStringA\(.*\) -> ).*)"), "$1(text)"}}));
   for (const HostEvent& event : host.Events())
     if (IsProfileRead(event)) play.reads.push_back(event);
   play.frames = host.Frames();

@@ -1,0 +1,39 @@
+// The scenario files in scenarios/, played in this process as tarquel-emulator plays them.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host_emulator/scenario_player.h"
+#include "tests/support/files.h"
+
+namespace tarquel::test {
+
+const std::filesystem::path kScenarios = std::filesystem::path(TARQUEL_SOURCE_DIR) / "scenarios";
+
+inline emu::Scenario ShippedScenario(const std::string& name) {
+  return emu::ParseScenario(ReadFileBytes(kScenarios / name));
+}
+
+// Plays scenarios/<name> with `plugins` in `folder`, keeping all the host saw for the test to read.
+inline int PlayShippedScenario(const std::string& name, const std::vector<std::filesystem::path>& plugins,
+                               const emu::GameFolder& folder, std::ostream& out, std::ostream& problems,
+                               bool trace = false) {
+  const emu::Scenario scenario = ShippedScenario(name);
+  const emu::ScenarioCast cast{plugins, &folder};
+  emu::CheckScenario(scenario, cast);
+  return emu::PlayScenario(scenario, cast, out, problems, trace, emu::Host::Keep::Everything);
+}
+
+// The local time on the real clock's line, which differs from run to run, as fixed text.
+inline std::string MaskRealClock(std::string text) {
+  static const std::regex tokens(R"(Real Clock: ~y~\d\d:\d\d)");
+  static const std::regex colours(R"(Real Clock: \[yellow\]\d\d:\d\d)");
+  text = std::regex_replace(text, tokens, "Real Clock: ~y~HH:MM");
+  return std::regex_replace(text, colours, "Real Clock: [yellow]HH:MM");
+}
+
+}  // namespace tarquel::test
