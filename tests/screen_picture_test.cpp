@@ -1,6 +1,6 @@
 // The screen pictures: lines land in the picture where LineBox says, in their colours and with
 // their edge, cut at the screen's border; the terminal preview marks the same places.
-#include "settings_checker/screen_picture.h"
+#include "screen_renderer/screen_picture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@
 
 #include "tests/support/png_picture.h"
 
-namespace tarquel::check {
+namespace tarquel::screen {
 namespace {
 
 using namespace tarquel::test;
@@ -538,4 +538,4 @@ TEST(ScreenPreview, OutputIsAsciiAndEscapesOnlyWithColour) {
 }
 
 }  // namespace
-}  // namespace tarquel::check
+}  // namespace tarquel::screen

@@ -1,4 +1,4 @@
-#include "settings_checker/screen_picture.h"
+#include "screen_renderer/screen_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "host_emulator/colour_tokens.h"
-#include "settings_checker/embedded_font.h"
-#include "settings_checker/text_wrap.h"
+#include "screen_renderer/embedded_font.h"
+#include "screen_renderer/text_wrap.h"
 
 // The two libraries are compiled into this file alone, their functions file-local.
 #if defined(__GNUC__)
@@ -36,7 +36,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-namespace tarquel::check {
+namespace tarquel::screen {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -583,4 +583,4 @@ std::string WritePng(const std::string& path, const std::vector<ScreenFrame>& fr
   return "";
 }
 
-}  // namespace tarquel::check
+}  // namespace tarquel::screen

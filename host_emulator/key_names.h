@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tarquel::check {
+namespace tarquel::emu {
 
 enum class KeyReach {
   Keyboard,        // a key of an ordinary keyboard
@@ -30,4 +30,4 @@ bool CanFire(KeyReach reach);
 // "Esc", "a"), if the text names one; case, spaces, '-' and '_' do not matter.
 std::optional<uint32_t> KeyCodeByName(const std::string& text);
 
-}  // namespace tarquel::check
+}  // namespace tarquel::emu

@@ -1,9 +1,9 @@
-#include "settings_checker/key_names.h"
+#include "host_emulator/key_names.h"
 
 #include <array>
 #include <cctype>
 
-namespace tarquel::check {
+namespace tarquel::emu {
 namespace {
 
 struct NamedRange {
@@ -180,4 +180,4 @@ std::optional<uint32_t> KeyCodeByName(const std::string& text) {
   return std::nullopt;
 }
 
-}  // namespace tarquel::check
+}  // namespace tarquel::emu

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace tarquel::check {
+namespace tarquel::screen {
 
 // One DrawTextLine call.
 struct ScreenLine {
@@ -65,4 +65,4 @@ struct PixelRect {
 };
 PixelRect ScreenRectInPng(size_t index);
 
-}  // namespace tarquel::check
+}  // namespace tarquel::screen
