@@ -1,5 +1,5 @@
-// The checker's pictures read back with libpng, a decoder of its own, for tests that look at
-// where the ink lies rather than at the bytes.
+// The checker's pictures (the screen renderer's PNGs) read back with libpng, a decoder of its own,
+// for tests that look at where the ink lies rather than at the bytes.
 #pragma once
 
 #include <png.h>
