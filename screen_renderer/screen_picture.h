@@ -69,7 +69,7 @@ std::optional<ScreenBox> LineBox(const ScreenLine& line);
 
 // Whether any of a line shows: it has a box, some text once its tokens are taken out, and its
 // box reaches onto the screen (left < 1 and right > 0, top < 1 and bottom > 0; a box of no width
-// on the screen's left or top edge counts as on it). Such a line covers at least one cell of
+// at the screen's left edge counts as on it). Such a line covers at least one cell of
 // every CellGrid, whatever its size, and a line that does not show covers none. (RenderScreen
 // follows the glyphs' outlines and their edge, which may reach a pixel or two past the box.)
 bool LineShows(const ScreenLine& line);
@@ -110,11 +110,10 @@ inline constexpr int kMaxImageSide = 16384;
 ScreenImage RenderScreen(const std::vector<ScreenLine>& lines, int width, int height);
 
 // The same, drawn into `image`, whose buffer is kept and reused: a view that redraws every frame
-// into one ScreenImage allocates only when the size grows. (A fresh 960x540 image each frame costs
-// more than drawing it where allocating 1.5 MB means fresh pages from the system, as on Windows.)
-// For the plug-ins' lines at 960x540 a call takes about 0.2 ms on Linux
-// (tests/screen_render_benchmark measures it). A size out of range throws before `image` is
-// touched.
+// into one ScreenImage allocates only when the size grows. For the plug-ins' lines at 960x540 a
+// call takes about 0.2 ms on Linux (tests/screen_render_benchmark measures it) and 0.3 ms for the
+// Windows build under Wine, where a fresh image each frame (1.5 MB of new pages from the system)
+// makes it 0.9 ms. A size out of range throws before `image` is touched.
 void RenderScreen(const std::vector<ScreenLine>& lines, int width, int height, ScreenImage& image);
 
 // ---------------------------------------------------------------------------------------------
@@ -154,9 +153,9 @@ CellGrid ScreenCells(const std::vector<ScreenLine>& lines, int columns, int rows
 void WritePreview(std::ostream& out, const std::vector<ScreenFrame>& frames, bool colour);
 
 // The frames as one PNG: each a 1280x720 screen (RenderScreen's) under a 24-pixel caption strip,
-// in a grid two screens wide, at most 64 of them. `path` is opened as the C library opens a narrow name (on
-// Windows in the system's code page, as main() receives its arguments). Returns "" on success,
-// else what went wrong: no frames, too many, or the file cannot be written.
+// in a grid two screens wide, at most 64 of them. `path` is opened as the C library opens a
+// narrow name (on Windows in the system's code page, as main() receives its arguments). Returns
+// "" on success, else what went wrong: no frames, too many, or the file cannot be written.
 std::string WritePng(const std::string& path, const std::vector<ScreenFrame>& frames);
 
 // Where frame `index`'s screen lies in the PNG, in pixels: for tests and for callers that point
