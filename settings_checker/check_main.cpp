@@ -13,6 +13,9 @@
 namespace {
 
 using namespace tarquel::check;
+using tarquel::screen::ScreenFrame;
+using tarquel::screen::WritePng;
+using tarquel::screen::WritePreview;
 
 const char kUsage[] =
     "Usage: tarquel-check [GAME_FOLDER] [--png FILE] [--colour auto|always|never] [--no-preview]\n"

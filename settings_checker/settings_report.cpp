@@ -16,10 +16,20 @@
 #include "clock_overlay/clock_settings.h"
 #include "clock_overlay/locale_free_number.h"
 #include "common/platform.h"
-#include "settings_checker/key_names.h"
-#include "settings_checker/text_wrap.h"
+#include "host_emulator/key_names.h"
+#include "screen_renderer/text_wrap.h"
 
 namespace tarquel::check {
+
+using emu::CanFire;
+using emu::DescribeKey;
+using emu::KeyCodeByName;
+using emu::KeyInfo;
+using emu::KeyReach;
+using screen::ScreenFrame;
+using screen::ScreenLine;
+using screen::WriteWrapped;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_checker/screen_picture.h"
+#include "screen_renderer/screen_picture.h"
 
 namespace tarquel::check {
 
@@ -68,6 +68,6 @@ struct ClockTime {
 
 // The screens the settings give: the clock in its three modes (the game clock showing
 // `gameTime`, the real clock `realTime`, nothing) and HaltGlimmer's ON notification.
-std::vector<ScreenFrame> PreviewFrames(const FolderReport& report, ClockTime gameTime, ClockTime realTime);
+std::vector<screen::ScreenFrame> PreviewFrames(const FolderReport& report, ClockTime gameTime, ClockTime realTime);
 
 }  // namespace tarquel::check

@@ -1,6 +1,8 @@
 // The screen pictures: lines land in the picture where LineBox says, in their colours and with
-// their edge, cut at the screen's border; the terminal preview marks the same places.
-#include "settings_checker/screen_picture.h"
+// their edge, cut at the screen's border; the terminal preview marks the same places. One screen
+// alone, as the emulator's views ask for it: an image of any size that is the PNG's screen, and a
+// grid of cells of any size that is the preview's.
+#include "screen_renderer/screen_picture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,19 +11,23 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "brake_control/brake_switch.h"
+#include "clock_overlay/clock_display.h"
 #include "tests/support/png_picture.h"
 
-namespace tarquel::check {
+namespace tarquel::screen {
 namespace {
 
 using namespace tarquel::test;
@@ -109,6 +115,7 @@ class ScreenPicturePng : public ::testing::Test {
     std::remove(path.c_str());
     ASSERT_TRUE(picture_.has_value()) << "cannot read back " << path;
     frameCount_ = frames.size();
+    frames_ = frames;
   }
 
   void SetUp() override { ASSERT_TRUE(picture_.has_value()) << "the picture was not drawn"; }
@@ -122,6 +129,7 @@ class ScreenPicturePng : public ::testing::Test {
 
   static inline std::optional<Picture> picture_;
   static inline size_t frameCount_ = 0;
+  static inline std::vector<ScreenFrame> frames_;
 };
 
 TEST_F(ScreenPicturePng, PictureHoldsTheScreensInTwoColumns) {
@@ -261,6 +269,41 @@ TEST_F(ScreenPicturePng, LineLargerThanTheScreenIsCutToItAndNothingElse) {
   EXPECT_FALSE(beyond.has_value()) << "expected the background right of the block, ink at " << Show(beyond);
   EXPECT_FALSE(Ink(kHugeFrame + 1).has_value()) << "the empty screen beside it: expected no ink, got "
                                                 << Show(Ink(kHugeFrame + 1));
+}
+
+// The PNG's screens are RenderScreen's at 1280x720, byte for byte: one way of drawing a screen.
+TEST_F(ScreenPicturePng, EachScreenIsRenderScreensImage) {
+  for (size_t f = 0; f < frameCount_; ++f) {
+    const ScreenImage image = RenderScreen(frames_[f].lines, kScreenWidth, kScreenHeight);
+    ASSERT_EQ(image.width, kScreenWidth) << "frame " << f;
+    ASSERT_EQ(image.height, kScreenHeight) << "frame " << f;
+    ASSERT_EQ(image.rgb.size(), static_cast<size_t>(kScreenWidth) * kScreenHeight * 3) << "frame " << f;
+    const Rect screen = ScreenOf(f);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const unsigned char* p = &image.rgb[(static_cast<size_t>(y) * kScreenWidth + x) * 3];
+        const Rgb rendered{p[0], p[1], p[2]};
+        const Rgb inPng = picture().At(screen.left + x, screen.top + y);
+        ASSERT_EQ(rendered, inPng) << "frame " << f << ", pixel (" << x << ", " << y << "): RenderScreen gives "
+                                   << Show(rendered) << ", the PNG " << Show(inPng);
+      }
+    }
+  }
+}
+
+TEST_F(ScreenPicturePng, ColoursAreTheOnesThePictureShows) {
+  const Rgb background = Background(kHugeFrame + 1);  // an empty screen
+  const RgbColour api = ScreenBackgroundRgb();
+  EXPECT_EQ((Rgb{api.r, api.g, api.b}), background) << "ScreenBackgroundRgb " << Show(Rgb{api.r, api.g, api.b});
+  const std::array<std::pair<TextColour, const char*>, 4> colours{
+      {{TextColour::White, "white"}, {TextColour::Green, "green"}, {TextColour::Yellow, "yellow"}, {TextColour::Red, "red"}}};
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const auto& [colour, name] = colours[i];
+    EXPECT_EQ(static_cast<int>(colour), static_cast<int>(i)) << name;
+    const RgbColour rgb = TextColourRgb(colour);
+    EXPECT_EQ((Rgb{rgb.r, rgb.g, rgb.b}), kTextColours.at(name)) << name;
+  }
+  EXPECT_EQ(kTextColourCount, 4);
 }
 
 // Past an em of 2048 pixels a line is left out rather than rendered in one piece.
@@ -537,5 +580,320 @@ TEST(ScreenPreview, OutputIsAsciiAndEscapesOnlyWithColour) {
   }
 }
 
+TEST(ScreenPreview, CellsAreScreenCellsAt64By18) {
+  const std::vector<ScreenFrame> frames{
+      {"two lines", {{"~g~Game Clock: ~y~07:05", 1.0f, 0, 0.05f, 0.1f}, {"HaltGlimmer Mod ~r~OFF", 1.5f, 1, 0.5f, 0.8f}}},
+      {"over each other", {{"~r~HHHHHH", 2.0f, 0, 0.2f, 0.4f}, {"~y~HH", 2.0f, 0, 0.25f, 0.45f}}},
+  };
+  const std::vector<PreviewFrame> parsed = Preview(frames, true);
+  const std::string ansiDigit = "7231";  // the ANSI background digits of white, green, yellow, red
+  for (size_t f = 0; f < frames.size(); ++f) {
+    const CellGrid grid = ScreenCells(frames[f].lines, 64, 18);
+    ASSERT_EQ(grid.columns, 64);
+    ASSERT_EQ(grid.rows, 18);
+    std::vector<std::string> expected(18, std::string(64, ' '));
+    for (int r = 0; r < 18; ++r) {
+      for (int c = 0; c < 64; ++c) {
+        if (grid.At(c, r) != CellGrid::kNoText) expected[r][c] = ansiDigit.at(static_cast<size_t>(grid.At(c, r)));
+      }
+    }
+    EXPECT_EQ(parsed[f].cells, expected) << "frame " << f;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One screen alone, for the emulator's live views.
+
+// The two plug-ins' lines as they draw them: the clock where it starts, HaltGlimmer's ON message.
+const ScreenLine kClockLine{"~g~Game Clock: ~y~07:05", kClockScale, kClockCentred, 0.89f, 0.01f};
+const ScreenLine kOnLine{kOnText, kNotificationScale, kNotificationCentred, kNotificationX, kNotificationY};
+
+Picture AsPicture(const ScreenImage& image) { return {image.width, image.height, image.rgb}; }
+
+Rgb AsRgb(RgbColour c) { return {c.r, c.g, c.b}; }
+
+// The pixels a box's ink may reach: the box, and the edge and anti-aliasing around it.
+Rect InkArea(const ScreenBox& box, int width, int height) {
+  return {static_cast<int>(std::floor(box.left * width - kEdgeAndRounding)),
+          static_cast<int>(std::floor(box.top * height - kEdgeAndRounding)),
+          static_cast<int>(std::ceil(box.right * width + kEdgeAndRounding)),
+          static_cast<int>(std::ceil(box.bottom * height + kEdgeAndRounding))};
+}
+
+bool Inside(Rect area, int x, int y) { return x >= area.left && x < area.right && y >= area.top && y < area.bottom; }
+
+TEST(RenderScreen, InkLiesInTheBoxesInTheTextsColoursOnTheBackground) {
+  struct Case {
+    ScreenLine line;
+    std::vector<TextColour> runs;  // the line's colours, left to right
+  };
+  const std::vector<Case> cases{
+      {kClockLine, {TextColour::Green, TextColour::Yellow}},
+      {kOnLine, {TextColour::White, TextColour::Green}},
+      {{"~r~Real Clock: ~y~21:47", 1.0f, 0, 0.3f, 0.45f}, {TextColour::Red, TextColour::Yellow}},
+      {kColourLine, {TextColour::White, TextColour::Green, TextColour::Yellow, TextColour::Red}},
+  };
+  const Rgb background = AsRgb(ScreenBackgroundRgb());
+  for (const auto& [width, height] : {std::pair{960, 540}, std::pair{1920, 1080}}) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      const std::string what = std::to_string(width) + "x" + std::to_string(height) + ", case " + std::to_string(i) +
+                               ": " + Describe(c.line);
+      const ScreenImage image = RenderScreen({c.line}, width, height);
+      ASSERT_EQ(image.width, width) << what;
+      ASSERT_EQ(image.height, height) << what;
+      ASSERT_EQ(image.rgb.size(), static_cast<size_t>(width) * height * 3) << what;
+      const Picture picture = AsPicture(image);
+      const std::optional<ScreenBox> box = LineBox(c.line);
+      ASSERT_TRUE(box.has_value()) << what;
+      const Rect area = InkArea(*box, width, height);
+      // Outside the box: the background, every pixel.
+      std::optional<Rect> stray;
+      for (int y = 0; y < height && !stray; ++y) {
+        for (int x = 0; x < width && !stray; ++x) {
+          if (!Inside(area, x, y) && picture.At(x, y) != background) stray = Rect{x, y, x + 1, y + 1};
+        }
+      }
+      EXPECT_FALSE(stray.has_value()) << what << "\n  ink outside " << Show(std::optional<Rect>(area)) << ": first at "
+                                      << Show(stray);
+      // Inside: the runs' colours, in their order along the line, and no other text colour.
+      std::vector<TextColour> found;
+      for (int x = std::max(area.left, 0); x < std::min(area.right, width); ++x) {
+        for (int y = std::max(area.top, 0); y < std::min(area.bottom, height); ++y) {
+          for (int k = 0; k < kTextColourCount; ++k) {
+            const auto colour = static_cast<TextColour>(k);
+            if (Distance(picture.At(x, y), AsRgb(TextColourRgb(colour))) > 8) continue;
+            if (found.empty() || found.back() != colour) found.push_back(colour);
+          }
+        }
+      }
+      std::string names;
+      for (TextColour colour : found) names += " " + std::to_string(static_cast<int>(colour));
+      EXPECT_EQ(found, c.runs) << what << "\n  colours left to right:" << names;
+    }
+  }
+}
+
+TEST(RenderScreen, LinesThatDoNotShowLeaveTheBackground) {
+  const Rgb background = AsRgb(ScreenBackgroundRgb());
+  const std::vector<std::vector<ScreenLine>> screens{
+      {},
+      {{"Gone right", 1.0f, 0, 1.2f, 0.5f}, {"Gone above", 1.0f, 0, 0.2f, -0.2f}, {"Gone left", 1.0f, 1, -0.3f, 0.5f}},
+      {{"Not a number", 1.0f, 0, kNaN, 0.5f}, {"No size", 0.0f, 0, 0.5f, 0.5f}, {"~g~", 1.0f, 0, 0.5f, 0.5f}},
+      {{"\xe2\x96\x88", 1e6f, 0, -0.5f, -0.5f}},  // an em too large to render
+  };
+  for (size_t i = 0; i < screens.size(); ++i) {
+    const ScreenImage image = RenderScreen(screens[i], 960, 540);
+    const auto ink = BoundsOf(AsPicture(image), {0, 0, 960, 540}, [&](Rgb c) { return c != background; });
+    EXPECT_FALSE(ink.has_value()) << "screen " << i << ": expected the background alone, ink at " << Show(ink);
+  }
+}
+
+TEST(RenderScreen, LinesAreCutAtTheBorderAndLaterLinesLieOverEarlierOnes) {
+  const ScreenLine offRight{"Off the right edge", 1.0f, 0, 0.8f, 0.2f};
+  const ScreenImage cut = RenderScreen({offRight}, 960, 540);
+  const Rgb background = AsRgb(ScreenBackgroundRgb());
+  const auto ink = BoundsOf(AsPicture(cut), {0, 0, 960, 540}, [&](Rgb c) { return c != background; });
+  ASSERT_TRUE(ink.has_value());
+  EXPECT_EQ(ink->right, 960) << "the line runs to the right border: " << Show(ink);
+
+  // A red block under a green one in the same place: only green shows where both lie.
+  const ScreenLine red{"~r~\xe2\x96\x88\xe2\x96\x88", 3.0f, 0, 0.4f, 0.4f};
+  const ScreenLine green{"~g~\xe2\x96\x88\xe2\x96\x88", 3.0f, 0, 0.4f, 0.4f};
+  const Picture both = AsPicture(RenderScreen({red, green}, 960, 540));
+  const ScreenBox box = *LineBox(red);
+  const int x = static_cast<int>((box.left + box.right) / 2 * 960), y = static_cast<int>((box.top + box.bottom) / 2 * 540);
+  EXPECT_EQ(both.At(x, y), AsRgb(TextColourRgb(TextColour::Green))) << "middle of the blocks: " << Show(both.At(x, y));
+}
+
+// A view keeps one image and redraws it every frame: the same pixels as a fresh one, in the same
+// buffer while the size stays.
+TEST(RenderScreen, RedrawingIntoOneImageGivesAFreshOnesPixelsInTheSameBuffer) {
+  ScreenImage kept;
+  RenderScreen({kClockLine, kOnLine}, 960, 540, kept);
+  const unsigned char* buffer = kept.rgb.data();
+  const std::vector<std::tuple<std::vector<ScreenLine>, int, int>> frames{
+      {{kClockLine}, 960, 540}, {{}, 960, 540}, {{kOnLine, kColourLine}, 960, 540}, {{kClockLine}, 640, 360}};
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const auto& [lines, width, height] = frames[i];
+    RenderScreen(lines, width, height, kept);
+    const ScreenImage fresh = RenderScreen(lines, width, height);
+    EXPECT_EQ(kept.width, fresh.width) << "frame " << i;
+    EXPECT_EQ(kept.height, fresh.height) << "frame " << i;
+    EXPECT_TRUE(kept.rgb == fresh.rgb) << "frame " << i << ": the kept image's pixels differ from a fresh one's";
+    EXPECT_EQ(kept.rgb.data(), buffer) << "frame " << i << ": the buffer was replaced";
+  }
+  EXPECT_THROW(RenderScreen({kClockLine}, kMaxImageSide + 1, 540, kept), std::invalid_argument);
+  EXPECT_EQ(kept.width, 640) << "a size out of range leaves the image alone";
+  RenderScreen({kClockLine}, 0, 0, kept);
+  EXPECT_EQ(kept.width, 0);
+  EXPECT_TRUE(kept.rgb.empty());
+}
+
+TEST(RenderScreen, SizesOutsideItsRange) {
+  for (const auto& [width, height] : {std::pair{0, 540}, std::pair{960, 0}, std::pair{-1, -1}}) {
+    const ScreenImage image = RenderScreen({kClockLine}, width, height);
+    EXPECT_EQ(image.width, 0) << width << "x" << height;
+    EXPECT_EQ(image.height, 0) << width << "x" << height;
+    EXPECT_TRUE(image.rgb.empty()) << width << "x" << height;
+  }
+  EXPECT_THROW(RenderScreen({kClockLine}, kMaxImageSide + 1, 540), std::invalid_argument);
+  EXPECT_THROW(RenderScreen({kClockLine}, 960, kMaxImageSide + 1), std::invalid_argument);
+  const ScreenImage tiny = RenderScreen({kClockLine}, 1, 1);
+  EXPECT_EQ(tiny.rgb.size(), 3u);
+}
+
+// The cells a box covers along one axis: floor(start * count) to ceil(end * count) - 1, at least
+// one, cut to the grid; -1, -1 when none.
+std::pair<int, int> CoveredCells(double start, double end, int count) {
+  const double first = std::floor(start * count);
+  const double last = std::max(std::ceil(end * count) - 1, first);
+  if (last < 0 || first >= count) return {-1, -1};
+  return {static_cast<int>(std::max(first, 0.0)), static_cast<int>(std::min<double>(last, count - 1))};
+}
+
+TEST(ScreenCells, CoverTheCellsOfTheBoxAtAnySize) {
+  const std::vector<ScreenLine> lines{
+      kClockLine,
+      kOnLine,
+      {"Big", 4.0f, 0, 0.3f, 0.25f},
+      {"Off the right edge", 1.0f, 0, 0.8f, 0.2f},
+      {"Negative", 2.0f, 0, -0.1f, -0.02f},
+      {"Tiny", 1e-4f, 0, 0.5f, 0.5f},
+  };
+  for (const auto& [columns, rows] : {std::pair{64, 18}, std::pair{80, 24}, std::pair{211, 57}, std::pair{1, 1}}) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string what = std::to_string(columns) + "x" + std::to_string(rows) + ", line " + std::to_string(i) +
+                               ": " + Describe(lines[i]);
+      const CellGrid grid = ScreenCells({lines[i]}, columns, rows);
+      ASSERT_EQ(grid.columns, columns) << what;
+      ASSERT_EQ(grid.rows, rows) << what;
+      ASSERT_EQ(grid.cells.size(), static_cast<size_t>(columns) * rows) << what;
+      const ScreenBox box = *LineBox(lines[i]);
+      const auto [c0, c1] = CoveredCells(box.left, box.right, columns);
+      const auto [r0, r1] = CoveredCells(box.top, box.bottom, rows);
+      ASSERT_GE(c0, 0) << what;
+      ASSERT_GE(r0, 0) << what;
+      std::string wrong;
+      for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+          const bool covered = c >= c0 && c <= c1 && r >= r0 && r <= r1;
+          if (covered != (grid.At(c, r) != CellGrid::kNoText)) {
+            wrong += " (" + std::to_string(c) + ", " + std::to_string(r) + ")";
+          }
+        }
+      }
+      EXPECT_EQ(wrong, "") << what << "\n  expected columns " << c0 << ".." << c1 << ", rows " << r0 << ".." << r1;
+    }
+  }
+  // The clock where it starts, in a console of 80 by 24: the top row's last nine cells, its
+  // green label, then its yellow time.
+  const CellGrid console = ScreenCells({kClockLine}, 80, 24);
+  std::string top;
+  for (int c = 0; c < 80; ++c) top += console.At(c, 0) == CellGrid::kNoText ? '.' : "wgyr"[console.At(c, 0)];
+  EXPECT_EQ(top, std::string(71, '.') + "ggggggyyy");
+  for (int r = 1; r < 24; ++r) {
+    for (int c = 0; c < 80; ++c) ASSERT_EQ(console.At(c, r), CellGrid::kNoText) << "cell (" << c << ", " << r << ")";
+  }
+}
+
+TEST(ScreenCells, ALineOffTheScreenGivesNoCells) {
+  const std::vector<ScreenLine> lines{
+      {"Gone right", 1.0f, 0, 1.2f, 0.5f},   {"Gone above", 1.0f, 0, 0.2f, -0.2f},
+      {"Gone left", 1.0f, 1, -0.3f, 0.5f},   {"Gone below", 1.0f, 0, 0.2f, 1.0f},
+      {"Not a number", 1.0f, 0, kNaN, 0.5f}, {"Endless", 1.0f, 0, 0.5f, kInf},
+      {"No size", 0.0f, 0, 0.5f, 0.5f},      {"~g~", 1.0f, 0, 0.5f, 0.5f},
+  };
+  for (const auto& [columns, rows] : {std::pair{64, 18}, std::pair{80, 24}}) {
+    for (const ScreenLine& line : lines) {
+      const CellGrid grid = ScreenCells({line}, columns, rows);
+      EXPECT_EQ(std::count(grid.cells.begin(), grid.cells.end(), CellGrid::kNoText), columns * rows)
+          << columns << "x" << rows << ": " << Describe(line);
+      EXPECT_FALSE(LineShows(line)) << Describe(line);
+    }
+  }
+}
+
+// LineShows is whether a line covers cells, whatever the grid, on the screen's borders too.
+TEST(ScreenCells, ALineShowsJustWhenItCoversCells) {
+  const std::string acute = "\xcc\x81";  // a combining mark: no advance, so a box of no width
+  ASSERT_EQ(LineBox({acute, 1.0f, 0, 0.0f, 0.5f})->right, 0.0) << "expected a box of no width";
+  const std::vector<ScreenLine> lines{
+      {acute, 1.0f, 0, 0.0f, 0.5f},  // no width, on the left border
+      {acute, 1.0f, 0, 1.0f, 0.5f},  // no width, on the right border
+      {acute, 1.0f, 0, -0.0f, 0.0f},
+      {"Right border", 1.0f, 0, 1.0f, 0.5f},
+      {"Bottom border", 1.0f, 0, 0.5f, 1.0f},
+      {"Just in", 1.0f, 0, 0.99999994f, 0.99999994f},
+      {"Just above", 1.0f, 0, 0.5f, -1.0f / 18},
+      {"Just left", 1.0f, 1, -0.1f, 0.5f},
+      kClockLine,
+      kOnLine,
+  };
+  for (const auto& [columns, rows] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{64, 18}, std::pair{333, 101}}) {
+    for (const ScreenLine& line : lines) {
+      const CellGrid grid = ScreenCells({line}, columns, rows);
+      const bool covers = std::any_of(grid.cells.begin(), grid.cells.end(), [](int c) { return c != CellGrid::kNoText; });
+      EXPECT_EQ(covers, LineShows(line)) << columns << "x" << rows << ": " << Describe(line);
+    }
+  }
+  EXPECT_TRUE(LineShows(lines[0]));
+  EXPECT_FALSE(LineShows(lines[1]));
+  EXPECT_FALSE(LineShows(lines[3]));
+  EXPECT_FALSE(LineShows(lines[4]));
+  EXPECT_TRUE(LineShows(lines[5]));
+}
+
+TEST(ScreenCells, LaterLinesCoverEarlierOnesAndSizesOutsideItsRange) {
+  const ScreenLine red{"~r~HHHHHH", 2.0f, 0, 0.2f, 0.4f};
+  const ScreenLine yellow{"~y~HH", 2.0f, 0, 0.25f, 0.45f};
+  const CellGrid grid = ScreenCells({red, yellow}, 64, 18);
+  const ScreenBox box = *LineBox(yellow);
+  EXPECT_EQ(grid.At(static_cast<int>((box.left + box.right) / 2 * 64), static_cast<int>((box.top + box.bottom) / 2 * 18)),
+            static_cast<int>(TextColour::Yellow));
+  const ScreenBox under = *LineBox(red);
+  EXPECT_EQ(grid.At(static_cast<int>(under.left * 64), static_cast<int>(under.top * 18)), static_cast<int>(TextColour::Red));
+
+  for (const auto& [columns, rows] : {std::pair{0, 18}, std::pair{64, 0}, std::pair{-3, -3}}) {
+    const CellGrid empty = ScreenCells({kClockLine}, columns, rows);
+    EXPECT_EQ(empty.columns, 0);
+    EXPECT_EQ(empty.rows, 0);
+    EXPECT_TRUE(empty.cells.empty());
+  }
+  EXPECT_THROW(ScreenCells({kClockLine}, kMaxGridSide + 1, 18), std::invalid_argument);
+  EXPECT_THROW(ScreenCells({kClockLine}, 64, kMaxGridSide + 1), std::invalid_argument);
+}
+
+// The legend of one line is the preview's, without its "# " or "- ".
+TEST(ScreenLegend, LegendTextIsThePreviewsLineAndSaysWhyALineDoesNotShow) {
+  struct Case {
+    ScreenLine line;
+    bool shows;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {kClockLine, true,
+       "\"Game Clock: 07:05\" at 89 % across, 1 % down (top-left corner), scale 0.3: "
+       "covers 89 to 98.9 % across, 1 to 2.7 % down"},
+      {{"Gone", 1.0f, 1, 1.2f, 0.5f}, false,
+       "\"Gone\" at 120 % across, 50 % down (top centre), scale 1: "
+       "covers 115.5 to 124.5 % across, 50 to 55.6 % down, off the screen, not seen"},
+      {{"Not a number", 1.0f, 0, kNaN, 0.5f}, false,
+       "\"Not a number\" at nan % across, 50 % down (top-left corner), scale 1: "
+       "not a finite place, the game's placement is undefined, left out"},
+      {{"~r~", 1.0f, 0, 0.5f, 0.5f}, false, "\"\" at 50 % across, 50 % down (top-left corner), scale 1: no text, nothing to see"},
+  };
+  std::vector<ScreenFrame> frames;
+  for (const Case& c : cases) frames.push_back({"case", {c.line}});
+  const std::vector<PreviewFrame> parsed = Preview(frames, false);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(LegendText(c.line), c.expected) << "case " << i;
+    EXPECT_EQ(LineShows(c.line), c.shows) << "case " << i;
+    ASSERT_EQ(parsed[i].legend.size(), 1u) << "case " << i;
+    EXPECT_EQ(parsed[i].legend[0], (c.shows ? "  # " : "  - ") + c.expected) << "case " << i;
+  }
+}
+
 }  // namespace
-}  // namespace tarquel::check
+}  // namespace tarquel::screen

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_checker/screen_picture.h"
+#include "screen_renderer/screen_picture.h"
 #include "tests/support/files.h"
 #include "tests/support/checked_game_folder.h"
 #include "tests/support/golden_file.h"

@@ -223,7 +223,7 @@ TEST(SettingsChecker, PreviewFramesDrawWhatThePluginsWill) {
     game.InstallPlugins();
     if (cases[i].clockFile[0] != '\0') game.Write("asi/Tarquel Clock.ini", cases[i].clockFile);
     const FolderReport report = check::CheckGameFolder(game.Path());
-    const std::vector<check::ScreenFrame> frames = check::PreviewFrames(report, {7, 5}, {21, 47});
+    const std::vector<screen::ScreenFrame> frames = check::PreviewFrames(report, {7, 5}, {21, 47});
     ASSERT_EQ(frames.size(), 4u) << "case " << i;
     struct Seen {
       std::string text;
@@ -232,7 +232,7 @@ TEST(SettingsChecker, PreviewFramesDrawWhatThePluginsWill) {
     };
     auto only = [&](size_t frame) -> Seen {
       if (frames[frame].lines.size() != 1) return {"(" + std::to_string(frames[frame].lines.size()) + " lines)", 0, 0, 0, 0};
-      const check::ScreenLine& line = frames[frame].lines[0];
+      const screen::ScreenLine& line = frames[frame].lines[0];
       return {line.text, line.scale, line.x, line.y, line.centred};
     };
     const Seen game0 = only(0), real = only(1), on = only(3);

@@ -1,5 +1,5 @@
-// The checker's pictures read back with libpng, a decoder of its own, for tests that look at
-// where the ink lies rather than at the bytes.
+// The checker's pictures (the screen renderer's PNGs) read back with libpng, a decoder of its own,
+// for tests that look at where the ink lies rather than at the bytes.
 #pragma once
 
 #include <png.h>
@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "settings_checker/screen_picture.h"
+#include "screen_renderer/screen_picture.h"
 
 namespace tarquel::test {
 
@@ -66,7 +66,7 @@ inline std::string Show(const std::optional<Rect>& r) {
 
 // Where frame `frame`'s screen lies in the checker's pictures.
 inline Rect ScreenOf(size_t frame) {
-  const check::PixelRect s = check::ScreenRectInPng(frame);
+  const screen::PixelRect s = screen::ScreenRectInPng(frame);
   return {s.left, s.top, s.left + s.width, s.top + s.height};
 }
 

@@ -1,9 +1,9 @@
-#include "settings_checker/key_names.h"
+#include "host_emulator/key_names.h"
 
 #include <array>
 #include <cctype>
 
-namespace tarquel::check {
+namespace tarquel::emu {
 namespace {
 
 struct NamedRange {
@@ -149,6 +149,124 @@ std::string Folded(const std::string& text) {
   return out;
 }
 
+// Set 1 make codes of a standard US keyboard, by virtual-key code; codes not listed have none.
+struct ScanCodeOfKey {
+  uint32_t virtualKey;
+  ScanCode scan;
+};
+
+constexpr ScanCodeOfKey kScanCodes[] = {
+    {0x08, {0x0E, false}},  // Backspace
+    {0x09, {0x0F, false}},  // Tab
+    {0x0D, {0x1C, false}},  // Enter
+    {0x10, {0x2A, false}},  // Shift, as the left one
+    {0x11, {0x1D, false}},  // Ctrl, as the left one
+    {0x12, {0x38, false}},  // Alt, as the left one
+    {0x14, {0x3A, false}},  // Caps Lock
+    {0x1B, {0x01, false}},  // Esc
+    {0x20, {0x39, false}},  // Space
+    {0x21, {0x49, true}},   // Page Up
+    {0x22, {0x51, true}},   // Page Down
+    {0x23, {0x4F, true}},   // End
+    {0x24, {0x47, true}},   // Home
+    {0x25, {0x4B, true}},   // Left arrow
+    {0x26, {0x48, true}},   // Up arrow
+    {0x27, {0x4D, true}},   // Right arrow
+    {0x28, {0x50, true}},   // Down arrow
+    {0x2D, {0x52, true}},   // Insert
+    {0x2E, {0x53, true}},   // Delete
+    // The digits' row: 1 to 9, then 0.
+    {0x30, {0x0B, false}},
+    {0x31, {0x02, false}},
+    {0x32, {0x03, false}},
+    {0x33, {0x04, false}},
+    {0x34, {0x05, false}},
+    {0x35, {0x06, false}},
+    {0x36, {0x07, false}},
+    {0x37, {0x08, false}},
+    {0x38, {0x09, false}},
+    {0x39, {0x0A, false}},
+    // The letters, where they lie on the three rows: QWERTYUIOP from 0x10, ASDFGHJKL from 0x1E,
+    // ZXCVBNM from 0x2C.
+    {'A', {0x1E, false}},
+    {'B', {0x30, false}},
+    {'C', {0x2E, false}},
+    {'D', {0x20, false}},
+    {'E', {0x12, false}},
+    {'F', {0x21, false}},
+    {'G', {0x22, false}},
+    {'H', {0x23, false}},
+    {'I', {0x17, false}},
+    {'J', {0x24, false}},
+    {'K', {0x25, false}},
+    {'L', {0x26, false}},
+    {'M', {0x32, false}},
+    {'N', {0x31, false}},
+    {'O', {0x18, false}},
+    {'P', {0x19, false}},
+    {'Q', {0x10, false}},
+    {'R', {0x13, false}},
+    {'S', {0x1F, false}},
+    {'T', {0x14, false}},
+    {'U', {0x16, false}},
+    {'V', {0x2F, false}},
+    {'W', {0x11, false}},
+    {'X', {0x2D, false}},
+    {'Y', {0x15, false}},
+    {'Z', {0x2C, false}},
+    {0x5B, {0x5B, true}},  // Left Windows
+    {0x5C, {0x5C, true}},  // Right Windows
+    {0x5D, {0x5D, true}},  // Menu
+    // The keypad, Num Lock on: its digits share their codes with the keys above, not extended.
+    {0x60, {0x52, false}},  // Numpad 0
+    {0x61, {0x4F, false}},  // Numpad 1
+    {0x62, {0x50, false}},  // Numpad 2
+    {0x63, {0x51, false}},  // Numpad 3
+    {0x64, {0x4B, false}},  // Numpad 4
+    {0x65, {0x4C, false}},  // Numpad 5
+    {0x66, {0x4D, false}},  // Numpad 6
+    {0x67, {0x47, false}},  // Numpad 7
+    {0x68, {0x48, false}},  // Numpad 8
+    {0x69, {0x49, false}},  // Numpad 9
+    {0x6A, {0x37, false}},  // Numpad *
+    {0x6B, {0x4E, false}},  // Numpad +
+    {0x6D, {0x4A, false}},  // Numpad -
+    {0x6E, {0x53, false}},  // Numpad .
+    {0x6F, {0x35, true}},   // Numpad /
+    // F1 to F10 follow each other; F11 and F12 came later.
+    {0x70, {0x3B, false}},
+    {0x71, {0x3C, false}},
+    {0x72, {0x3D, false}},
+    {0x73, {0x3E, false}},
+    {0x74, {0x3F, false}},
+    {0x75, {0x40, false}},
+    {0x76, {0x41, false}},
+    {0x77, {0x42, false}},
+    {0x78, {0x43, false}},
+    {0x79, {0x44, false}},
+    {0x7A, {0x57, false}},  // F11
+    {0x7B, {0x58, false}},  // F12
+    {0x91, {0x46, false}},  // Scroll Lock
+    {0xA0, {0x2A, false}},  // Left Shift
+    {0xA1, {0x36, false}},  // Right Shift
+    {0xA2, {0x1D, false}},  // Left Ctrl
+    {0xA3, {0x1D, true}},   // Right Ctrl
+    {0xA4, {0x38, false}},  // Left Alt
+    {0xA5, {0x38, true}},   // Right Alt
+    {0xBA, {0x27, false}},  // ;
+    {0xBB, {0x0D, false}},  // =
+    {0xBC, {0x33, false}},  // ,
+    {0xBD, {0x0C, false}},  // -
+    {0xBE, {0x34, false}},  // .
+    {0xBF, {0x35, false}},  // /
+    {0xC0, {0x29, false}},  // `
+    {0xDB, {0x1A, false}},  // [
+    {0xDC, {0x2B, false}},  // backslash
+    {0xDD, {0x1B, false}},  // ]
+    {0xDE, {0x28, false}},  // '
+    {0xE2, {0x56, false}},  // <>, beside the left Shift on European keyboards
+};
+
 }  // namespace
 
 KeyInfo DescribeKey(uint32_t code) {
@@ -180,4 +298,11 @@ std::optional<uint32_t> KeyCodeByName(const std::string& text) {
   return std::nullopt;
 }
 
-}  // namespace tarquel::check
+std::optional<ScanCode> StandardScanCode(uint32_t virtualKey) {
+  for (const ScanCodeOfKey& key : kScanCodes) {
+    if (key.virtualKey == virtualKey) return key.scan;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tarquel::emu

@@ -1,4 +1,4 @@
-#include "settings_checker/embedded_font.h"
+#include "screen_renderer/embedded_font.h"
 
 // The assembler pulls the file in whole; TARQUEL_FONT_FILE is its path, set by the build.
 #define TARQUEL_STRINGIFY_(x) #x
@@ -18,9 +18,9 @@ __asm__(
 extern "C" const unsigned char tarquel_font_begin[];
 extern "C" const unsigned char tarquel_font_end[];
 
-namespace tarquel::check {
+namespace tarquel::screen {
 
 const unsigned char* EmbeddedFontData() { return tarquel_font_begin; }
 size_t EmbeddedFontSize() { return static_cast<size_t>(tarquel_font_end - tarquel_font_begin); }
 
-}  // namespace tarquel::check
+}  // namespace tarquel::screen

@@ -1,18 +1,20 @@
-#include "settings_checker/screen_picture.h"
+#include "screen_renderer/screen_picture.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "host_emulator/colour_tokens.h"
-#include "settings_checker/embedded_font.h"
-#include "settings_checker/text_wrap.h"
+#include "screen_renderer/embedded_font.h"
+#include "screen_renderer/text_wrap.h"
 
 // The two libraries are compiled into this file alone, their functions file-local.
 #if defined(__GNUC__)
@@ -36,7 +38,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-namespace tarquel::check {
+namespace tarquel::screen {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -58,27 +60,33 @@ constexpr double kMaxEmPixels = 2048;
 constexpr int kPreviewColumns = 64;
 constexpr int kPreviewRows = 18;
 
+// A colour while pixels are mixed.
 struct Rgb {
   float r, g, b;
 };
 
-// The text colours the game's tokens select, in the order of the Colour enum.
-enum Colour { kWhite, kGreen, kYellow, kRed };
-constexpr std::array<Rgb, 4> kTextColours{{{240, 240, 240}, {114, 204, 114}, {240, 200, 80}, {224, 50, 50}}};
+constexpr Rgb ToRgb(RgbColour c) { return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b)}; }
+
+// The text colours the game's tokens select, in the order of TextColour.
+constexpr std::array<RgbColour, kTextColourCount> kTextColourBytes{
+    {{240, 240, 240}, {114, 204, 114}, {240, 200, 80}, {224, 50, 50}}};
+constexpr std::array<Rgb, kTextColourCount> kTextColours{ToRgb(kTextColourBytes[0]), ToRgb(kTextColourBytes[1]),
+                                                         ToRgb(kTextColourBytes[2]), ToRgb(kTextColourBytes[3])};
 // The terminal's background colours for them (the eight basic ones, which every console has).
-constexpr std::array<const char*, 4> kAnsiBackground{"\x1b[47m", "\x1b[42m", "\x1b[43m", "\x1b[41m"};
+constexpr std::array<const char*, kTextColourCount> kAnsiBackground{"\x1b[47m", "\x1b[42m", "\x1b[43m", "\x1b[41m"};
 constexpr const char* kAnsiReset = "\x1b[0m";
 
-constexpr Rgb kScreenBackground{40, 48, 60};
+constexpr RgbColour kScreenBackgroundBytes{40, 48, 60};
+constexpr Rgb kScreenBackground = ToRgb(kScreenBackgroundBytes);
 constexpr Rgb kCaptionStrip{22, 26, 33};
 constexpr Rgb kCaptionText{200, 204, 210};
 constexpr Rgb kEdge{0, 0, 0};
 
-Colour ColourNamed(const std::string& name) {
-  if (name == "green") return kGreen;
-  if (name == "yellow") return kYellow;
-  if (name == "red") return kRed;
-  return kWhite;
+TextColour ColourNamed(const std::string& name) {
+  if (name == "green") return TextColour::Green;
+  if (name == "yellow") return TextColour::Yellow;
+  if (name == "red") return TextColour::Red;
+  return TextColour::White;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,7 +182,7 @@ const Font& PictureFont() {
 struct PlacedGlyph {
   int glyph = 0;
   double pen = 0;  // where the glyph's origin lies, in font units from the line's left edge
-  Colour colour = kWhite;
+  TextColour colour = TextColour::White;
 };
 
 struct LaidOutLine {
@@ -188,7 +196,7 @@ LaidOutLine LayOut(const std::string& text) {
   LaidOutLine line;
   int previous = -1;
   for (const auto& run : tarquel::emu::ColourRuns(text)) {
-    const Colour colour = ColourNamed(run.colour);
+    const TextColour colour = ColourNamed(run.colour);
     for (char32_t cp : DecodeUtf8(run.text)) {
       const int glyph = stbtt_FindGlyphIndex(&font.info, static_cast<int>(cp));
       if (previous >= 0) line.advance += stbtt_GetGlyphKernAdvance(&font.info, previous, glyph);
@@ -220,17 +228,35 @@ bool Usable(const ScreenLine& line) {
   return std::isfinite(line.x) && std::isfinite(line.y) && std::isfinite(line.scale) && line.scale > 0;
 }
 
+// Whether a box's span along one axis, in fractions of the screen, reaches onto the screen: just
+// when the cells from floor(start * n) to ceil(end * n) - 1, at least one, cut to [0, n), are
+// not none, for any n (start * n < n for every start < 1, and end * n > 0 for every end > 0).
+bool Reaches(double start, double end) { return start < 1 && (end > 0 || start >= 0); }
+
+// Whether any of a laid-out line shows on the screen (LineShows).
+bool Shows(const ScreenLine& line, const LaidOutLine& laid) {
+  if (!Usable(line) || laid.glyphs.empty()) return false;
+  const ScreenBox box = BoxOf(line, laid);
+  return Reaches(box.left, box.right) && Reaches(box.top, box.bottom);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Drawing: glyphs rendered by the font library, with anti-aliasing, into a window of the picture.
 
+// Pixels to draw into, as ScreenImage lays them out, in a buffer the caller owns.
 struct Image {
   int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
+  unsigned char* rgb = nullptr;  // width * height * 3 bytes
 
+  // One row of the rectangle pixel by pixel, the others copied from it.
   void Fill(int left, int top, int w, int h, Rgb colour) {
-    for (int y = std::max(top, 0); y < std::min(top + h, height); ++y) {
-      for (int x = std::max(left, 0); x < std::min(left + w, width); ++x) Put(x, y, colour);
-    }
+    const int x0 = std::max(left, 0), x1 = std::min(left + w, width);
+    const int y0 = std::max(top, 0), y1 = std::min(top + h, height);
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int x = x0; x < x1; ++x) Put(x, y0, colour);
+    const size_t bytes = static_cast<size_t>(x1 - x0) * 3;
+    const unsigned char* first = &rgb[(static_cast<size_t>(y0) * width + x0) * 3];
+    for (int y = y0 + 1; y < y1; ++y) std::memcpy(&rgb[(static_cast<size_t>(y) * width + x0) * 3], first, bytes);
   }
   void Put(int x, int y, Rgb colour) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
@@ -346,7 +372,7 @@ void DrawText(Image& image, const LaidOutLine& laid, double left, double top, do
         originY - y1 * unit > cover.height) {
       continue;
     }
-    const Rgb colour = onlyColour != nullptr ? *onlyColour : kTextColours[g.colour];
+    const Rgb colour = onlyColour != nullptr ? *onlyColour : kTextColours[static_cast<size_t>(g.colour)];
     FillGlyph(font, g.glyph, originX, originY, unit, colour, cover);
   }
 
@@ -371,6 +397,20 @@ void DrawText(Image& image, const LaidOutLine& laid, double left, double top, do
       }
       image.Put(x, y, pixel);
     }
+  }
+}
+
+// One screen, filling the whole image: the background, then each line that has a place, cut at
+// the image's border.
+void DrawScreen(Image& image, const std::vector<ScreenLine>& lines) {
+  image.Fill(0, 0, image.width, image.height, kScreenBackground);
+  const Window clip{0, 0, image.width, image.height};
+  for (const ScreenLine& line : lines) {
+    if (!Usable(line)) continue;
+    const LaidOutLine laid = LayOut(line.text);
+    const ScreenBox box = BoxOf(line, laid);
+    DrawText(image, laid, box.left * image.width, box.top * image.height, EmHeight(line.scale) * image.height, clip,
+             true, nullptr);
   }
 }
 
@@ -412,10 +452,9 @@ std::string Scale(float scale) {
   return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
 }
 
-// The cells of the preview a box covers, on the screen: [colBegin, colEnd) x [rowBegin, rowEnd).
+// The cells of a grid a box covers, on the screen: [colBegin, colEnd) x [rowBegin, rowEnd).
 struct CellRange {
   int colBegin = 0, colEnd = 0, rowBegin = 0, rowEnd = 0;
-  bool Empty() const { return colEnd <= colBegin || rowEnd <= rowBegin; }
 };
 
 // Cells from floor(start) to ceil(end) - 1, at least one, cut to [0, count).
@@ -425,15 +464,15 @@ std::pair<int, int> CellSpan(double start, double end, int count) {
   return {ClampToInt(first, 0, count), ClampToInt(last + 1, 0, count)};
 }
 
-CellRange CellsOf(const ScreenBox& box) {
-  const auto [c0, c1] = CellSpan(box.left * kPreviewColumns, box.right * kPreviewColumns, kPreviewColumns);
-  const auto [r0, r1] = CellSpan(box.top * kPreviewRows, box.bottom * kPreviewRows, kPreviewRows);
+CellRange CellsOf(const ScreenBox& box, int columns, int rows) {
+  const auto [c0, c1] = CellSpan(box.left * columns, box.right * columns, columns);
+  const auto [r0, r1] = CellSpan(box.top * rows, box.bottom * rows, rows);
   return {c0, c1, r0, r1};
 }
 
 // The colour of the run under a point of the line, `at` in font units from its left edge.
-Colour ColourAt(const LaidOutLine& laid, double at) {
-  Colour colour = laid.glyphs.front().colour;
+TextColour ColourAt(const LaidOutLine& laid, double at) {
+  TextColour colour = laid.glyphs.front().colour;
   for (const PlacedGlyph& g : laid.glyphs) {
     if (g.pen > at) break;
     colour = g.colour;
@@ -441,13 +480,12 @@ Colour ColourAt(const LaidOutLine& laid, double at) {
   return colour;
 }
 
-// What a line reads and where it lands, for the reader: "#" before a line that shows, "-" before
-// one that does not, with why. Players read these, and transcripts hold them: keep them stable.
-std::string LegendLine(const ScreenLine& line, const LaidOutLine& laid, bool shown) {
+// What a line reads and where it lands, for the reader, and if it does not show, why (LegendText).
+// Players read these, and transcripts hold them: keep them stable.
+std::string Legend(const ScreenLine& line, const LaidOutLine& laid, bool shown) {
   std::string visible;
   for (const auto& run : tarquel::emu::ColourRuns(line.text)) visible += run.text;
-  std::string out = shown ? "  # " : "  - ";
-  out += '"' + PrintableAscii(visible, true) + '"';
+  std::string out = '"' + PrintableAscii(visible, true) + '"';
   out += " at " + Percent(line.x) + " % across, " + Percent(line.y) + " % down (";
   out += line.centred != 0 ? "top centre" : "top-left corner";
   out += "), scale " + Scale(line.scale) + ": ";
@@ -468,60 +506,105 @@ std::string LegendLine(const ScreenLine& line, const LaidOutLine& laid, bool sho
 
 }  // namespace
 
+RgbColour TextColourRgb(TextColour colour) {
+  const auto index = static_cast<size_t>(colour);
+  return index < kTextColourBytes.size() ? kTextColourBytes[index] : kTextColourBytes[0];
+}
+
+RgbColour ScreenBackgroundRgb() { return kScreenBackgroundBytes; }
+
 std::optional<ScreenBox> LineBox(const ScreenLine& line) {
   if (!Usable(line)) return std::nullopt;
   return BoxOf(line, LayOut(line.text));
 }
 
+bool LineShows(const ScreenLine& line) { return Shows(line, LayOut(line.text)); }
+
+std::string LegendText(const ScreenLine& line) {
+  const LaidOutLine laid = LayOut(line.text);
+  return Legend(line, laid, Shows(line, laid));
+}
+
+void RenderScreen(const std::vector<ScreenLine>& lines, int width, int height, ScreenImage& image) {
+  if (width > kMaxImageSide || height > kMaxImageSide) {
+    throw std::invalid_argument("a screen image of " + std::to_string(width) + "x" + std::to_string(height) +
+                                " pixels, more than " + std::to_string(kMaxImageSide) + " a side");
+  }
+  if (width < 1 || height < 1) {
+    image.width = image.height = 0;
+    image.rgb.clear();
+    return;
+  }
+  image.rgb.resize(static_cast<size_t>(width) * height * 3);  // within its capacity, no allocation
+  image.width = width;
+  image.height = height;
+  Image canvas{width, height, image.rgb.data()};
+  DrawScreen(canvas, lines);
+}
+
+ScreenImage RenderScreen(const std::vector<ScreenLine>& lines, int width, int height) {
+  ScreenImage image;
+  RenderScreen(lines, width, height, image);
+  return image;
+}
+
+CellGrid ScreenCells(const std::vector<ScreenLine>& lines, int columns, int rows) {
+  if (columns > kMaxGridSide || rows > kMaxGridSide) {
+    throw std::invalid_argument("a grid of " + std::to_string(columns) + "x" + std::to_string(rows) +
+                                " cells, more than " + std::to_string(kMaxGridSide) + " a side");
+  }
+  if (columns < 1 || rows < 1) return {};
+  CellGrid grid{columns, rows, std::vector<int>(static_cast<size_t>(columns) * rows, CellGrid::kNoText)};
+  for (const ScreenLine& line : lines) {
+    const LaidOutLine laid = LayOut(line.text);
+    if (!Usable(line) || laid.glyphs.empty()) continue;
+    // A box that does not reach the screen covers no cells (Reaches).
+    const ScreenBox box = BoxOf(line, laid);
+    const CellRange range = CellsOf(box, columns, rows);
+    const double width = box.right - box.left;
+    for (int r = range.rowBegin; r < range.rowEnd; ++r) {
+      for (int c = range.colBegin; c < range.colEnd; ++c) {
+        // The run under the middle of the cell's column, found along the line by its share of the box.
+        const double share = width > 0 ? ((c + 0.5) / columns - box.left) / width : 0;
+        grid.cells[static_cast<size_t>(r) * columns + c] = static_cast<int>(ColourAt(laid, share * laid.advance));
+      }
+    }
+  }
+  return grid;
+}
+
 void WritePreview(std::ostream& out, const std::vector<ScreenFrame>& frames, bool colour) {
-  constexpr int kNoCell = -1;
   for (size_t f = 0; f < frames.size(); ++f) {
     const ScreenFrame& frame = frames[f];
     if (f > 0) out << '\n';
-    std::array<std::array<int, kPreviewColumns>, kPreviewRows> cells;
-    for (auto& row : cells) row.fill(kNoCell);
-    std::vector<std::string> legend;
-
-    for (const ScreenLine& line : frame.lines) {
-      const LaidOutLine laid = LayOut(line.text);
-      bool shown = false;
-      if (Usable(line) && !laid.glyphs.empty()) {
-        const ScreenBox box = BoxOf(line, laid);
-        const CellRange range = CellsOf(box);
-        shown = !range.Empty();
-        const double width = box.right - box.left;
-        for (int r = range.rowBegin; r < range.rowEnd; ++r) {
-          for (int c = range.colBegin; c < range.colEnd; ++c) {
-            // The run under the cell's centre, found along the line by its share of the box.
-            const double share = width > 0 ? ((c + 0.5) / kPreviewColumns - box.left) / width : 0;
-            cells[r][c] = ColourAt(laid, share * laid.advance);
-          }
-        }
-      }
-      legend.push_back(LegendLine(line, laid, shown));
-    }
+    const CellGrid grid = ScreenCells(frame.lines, kPreviewColumns, kPreviewRows);
 
     out << PrintableAscii(frame.caption, false) << '\n';
     const std::string border = '+' + std::string(kPreviewColumns, '-') + '+';
     out << border << '\n';
-    for (const auto& row : cells) {
+    for (int r = 0; r < grid.rows; ++r) {
       out << '|';
-      int current = kNoCell;
-      for (int cell : row) {
+      int current = CellGrid::kNoText;
+      for (int c = 0; c < grid.columns; ++c) {
+        const int cell = grid.At(c, r);
         if (!colour) {
-          out << (cell == kNoCell ? ' ' : '#');
+          out << (cell == CellGrid::kNoText ? ' ' : '#');
           continue;
         }
-        if (cell != current) out << (cell == kNoCell ? kAnsiReset : kAnsiBackground[cell]);
+        if (cell != current) out << (cell == CellGrid::kNoText ? kAnsiReset : kAnsiBackground[static_cast<size_t>(cell)]);
         current = cell;
         out << ' ';
       }
-      if (current != kNoCell) out << kAnsiReset;
+      if (current != CellGrid::kNoText) out << kAnsiReset;
       out << "|\n";
     }
     out << border << '\n';
-    if (legend.empty()) out << "  (nothing drawn)\n";
-    for (const std::string& l : legend) WriteWrapped(out, l.substr(4), l.substr(0, 4), "      ");
+    if (frame.lines.empty()) out << "  (nothing drawn)\n";
+    for (const ScreenLine& line : frame.lines) {
+      const LaidOutLine laid = LayOut(line.text);
+      const bool shown = Shows(line, laid);
+      WriteWrapped(out, Legend(line, laid, shown), shown ? "  # " : "  - ", "      ");
+    }
   }
 }
 
@@ -544,29 +627,28 @@ std::string WritePng(const std::string& path, const std::vector<ScreenFrame>& fr
   Image image;
   image.width = static_cast<int>(columns * kScreenWidth + (columns - 1) * kGutter);
   image.height = static_cast<int>(rows * (kCaptionHeight + kScreenHeight));
-  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+  std::vector<unsigned char> pixels(static_cast<size_t>(image.width) * image.height * 3);
+  image.rgb = pixels.data();
   image.Fill(0, 0, image.width, image.height, kCaptionStrip);
 
+  ScreenImage drawn;
   for (size_t f = 0; f < frames.size(); ++f) {
     const PixelRect screen = ScreenRectInPng(f);
-    image.Fill(screen.left, screen.top, screen.width, screen.height, kScreenBackground);
+    // The screen as RenderScreen draws it, copied in row by row.
+    RenderScreen(frames[f].lines, screen.width, screen.height, drawn);
+    const size_t rowBytes = static_cast<size_t>(drawn.width) * 3;
+    for (int y = 0; y < drawn.height; ++y) {
+      std::memcpy(&image.rgb[(static_cast<size_t>(screen.top + y) * image.width + screen.left) * 3],
+                  &drawn.rgb[static_cast<size_t>(y) * rowBytes], rowBytes);
+    }
 
     // The caption, plain, over the strip above the screen.
     const Window strip{screen.left, screen.top - kCaptionHeight, screen.left + screen.width, screen.top};
     DrawText(image, LayOut(frames[f].caption), screen.left + 6.0, strip.top + 4.0, 16.0, strip, false, &kCaptionText);
-
-    const Window clip{screen.left, screen.top, screen.left + screen.width, screen.top + screen.height};
-    for (const ScreenLine& line : frames[f].lines) {
-      if (!Usable(line)) continue;
-      const LaidOutLine laid = LayOut(line.text);
-      const ScreenBox box = BoxOf(line, laid);
-      DrawText(image, laid, screen.left + box.left * screen.width, screen.top + box.top * screen.height,
-               EmHeight(line.scale) * screen.height, clip, true, nullptr);
-    }
   }
 
   std::vector<unsigned char> png;
-  if (!stbi_write_png_to_func(AppendToVector, &png, image.width, image.height, 3, image.rgb.data(),
+  if (!stbi_write_png_to_func(AppendToVector, &png, image.width, image.height, 3, pixels.data(),
                               image.width * 3) ||
       png.empty()) {
     return "cannot encode the picture for " + path;
@@ -583,4 +665,4 @@ std::string WritePng(const std::string& path, const std::vector<ScreenFrame>& fr
   return "";
 }
 
-}  // namespace tarquel::check
+}  // namespace tarquel::screen

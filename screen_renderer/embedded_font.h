@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
-namespace tarquel::check {
+namespace tarquel::screen {
 
 // The bytes of DejaVu Sans Bold (a TrueType file), valid for the program's whole run.
 const unsigned char* EmbeddedFontData();
 size_t EmbeddedFontSize();
 
-}  // namespace tarquel::check
+}  // namespace tarquel::screen

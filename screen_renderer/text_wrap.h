@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-namespace tarquel::check {
+namespace tarquel::screen {
 
 // Words of `text` in lines of at most `width` columns (a longer word stands alone), the first
 // after `first`, the rest after `rest`: a console window is often 80 columns wide.
@@ -30,4 +30,4 @@ inline void WriteWrapped(std::ostream& out, const std::string& text, const std::
   out << line << "\n";
 }
 
-}  // namespace tarquel::check
+}  // namespace tarquel::screen
