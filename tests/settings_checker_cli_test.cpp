@@ -18,34 +18,17 @@
 #include "tests/support/checked_game_folder.h"
 #include "tests/support/golden_file.h"
 #include "tests/support/png_picture.h"
+#include "tests/support/program_run.h"
 
 namespace tarquel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs `program` (under Wine when `wine`) with `args` in `directory`, its output in files.
+// Runs the checker (under Wine when `wine`) with `args` in `directory`.
 ProgramRun RunChecker(const std::string& program, const std::vector<std::string>& args, const fs::path& directory,
-               bool wine = false) {
-  const fs::path out = directory / ".out", err = directory / ".err";
-  std::string command = "cd " + ShellQuote(directory.string()) + " && ";
-  if (wine) command += ShellQuote(TARQUEL_WINE_RUN) + " ";
-  command += ShellQuote(program);
-  for (const std::string& arg : args) command += " " + ShellQuote(arg);
-  command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " </dev/null";
-  const int raw = std::system(command.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = ReadFileBytes(out);
-  run.err = ReadFileBytes(err);
-  fs::remove(out);
-  fs::remove(err);
-  return run;
+                      bool wine = false) {
+  return RunProgram(program, args, directory, wine ? TARQUEL_WINE_RUN : "");
 }
 
 TEST(SettingsCheckerProgram, ArgumentsExitStatusAndOutput) {
