@@ -85,7 +85,9 @@ std::string DescribeEvent(const HostEvent& event) {
     case EventKind::Key: {
       const KeyMessage& m = event.keyMessage;
       std::string text = std::string(m.released != 0 ? "key released: " : "key pressed: ") + std::to_string(m.key);
-      if (m.altHeld != 0) text += " with Alt";
+      if (m.scanCode != 0) text += ", scan " + HexText(m.scanCode);
+      if (m.extended != 0) text += ", extended";
+      if (m.altHeld != 0) text += ", with Alt";
       if (m.released == 0 && m.previouslyDown != 0) text += ", held";
       if (m.repeats != 1) text += ", repeats " + std::to_string(m.repeats);
       return text;

@@ -35,7 +35,11 @@ LivePlay::LivePlay(GameSession& session, std::ostream* trace) : session_(session
     host.SetEventObserver([this](const HostEvent& event) { trace_->Event(event); });
   }
   host.SetFrameObserver([this](const FrameRecord& frame) {
-    if (trace_) trace_->Frame(frame);
+    // Written out as it happens, so that the trace can be followed while the play goes on.
+    if (trace_) {
+      trace_->Frame(frame);
+      traceOut_->flush();
+    }
     view_.texts = frame.texts;
     view_.brakeLights = frame.brakeLightsSet;
     view_.frame = frame.index;

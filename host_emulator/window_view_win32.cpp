@@ -19,11 +19,9 @@ namespace tarquel::emu {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TarquelEmulatorWindow";
-constexpr wchar_t kWindowTitle[] = L"Tarquel emulator";
-// The game screen, 16:9, and the panel beside it; the whole fits a 1280x720 display.
-constexpr int kScreenWidth = 960;
-constexpr int kScreenHeight = 540;
-constexpr int kPanelWidth = 320;
+constexpr int kScreenWidth = kWindowScreenWidth;
+constexpr int kScreenHeight = kWindowScreenHeight;
+constexpr int kPanelWidth = kWindowPanelWidth;
 constexpr int kPanelMargin = 12;
 constexpr COLORREF kPanelBackground = RGB(22, 26, 33);
 constexpr COLORREF kPanelText = RGB(200, 204, 210);
@@ -203,7 +201,7 @@ int PlayInWindow(LivePlay& play, std::ostream& problems) {
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProcedure;
   windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kWindowClass;
   RegisterClassExW(&windowClass);
 
@@ -211,7 +209,8 @@ int PlayInWindow(LivePlay& play, std::ostream& problems) {
   RECT frame{0, 0, kScreenWidth + kPanelWidth, kScreenHeight};
   AdjustWindowRect(&frame, style, FALSE);
   WindowView view(play);
-  HWND window = CreateWindowExW(0, kWindowClass, kWindowTitle, style, CW_USEDEFAULT, CW_USEDEFAULT,
+  const std::wstring title = Wide(kWindowTitle);
+  HWND window = CreateWindowExW(0, kWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, &view);
   if (window == nullptr) {
     problems << "tarquel-emulator: cannot open a window here (is there a display?); the Linux build plays in the "

@@ -4,8 +4,8 @@
 // import. Whatever is started here is ended here, when the test passes, fails or throws.
 //
 //   VirtualDisplay display;
-//   WineProgram program(display, TARQUEL_WINE_RUN, prefix, "key_window.exe", {WindowsPath(log)});
-//   const std::string window = program.WaitForWindow("Tarquel Key Window", std::chrono::seconds(60));
+//   WineProgram program(display, TARQUEL_WINE_RUN, prefix, "tarquel-emulator.exe", {"play"});
+//   const std::string window = program.WaitForWindow("Tarquel emulator", std::chrono::seconds(60));
 //   display.Focus(window);
 //   display.KeyDown("Prior");
 //   display.KeyUp("Prior");
