@@ -175,8 +175,7 @@ int Play(const Arguments& args) {
   }
   tarquel::emu::GameSession session(folder->Path(), 0, true);
   // Loaded before the view starts, so that a file that cannot be loaded is said on a plain console.
-  for (const std::filesystem::path& plugin : args.plugins) session.Load(plugin);
-  tarquel::emu::LivePlay play(session, args.traceFile ? &traceFile : nullptr);
+  tarquel::emu::LivePlay play(session, args.plugins, args.traceFile ? &traceFile : nullptr);
   const int status = args.terminal ? tarquel::emu::PlayInTerminal(play, std::cerr)
                                    : tarquel::emu::PlayInDefaultView(play, std::cerr);
   session.UnloadAll();

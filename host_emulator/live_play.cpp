@@ -18,16 +18,30 @@ std::string KeyWords(const KeyMessage& m) {
 
 const std::vector<WorldKey>& WorldKeys() {
   static const std::vector<WorldKey> keys = {
-      {'V', "V", "get in or out of the vehicle"},
-      {'S', "S", "vehicle: stop or go"},
-      {'T', "T", "hitch or unhitch the trailer"},
-      {'R', "R", "trailer: stop or go"},
-      {'C', "C", "game clock: an hour on"},
+      {'V', "V", "get in or out of the vehicle",
+       [](GameWorld& world) { ApplyWorldChange(world, world.inVehicle ? WorldChange::OnFoot : WorldChange::InVehicle); }},
+      {'S', "S", "vehicle: stop or go",
+       [](GameWorld& world) {
+         ApplyWorldChange(world, world.vehicleStopped ? WorldChange::VehicleMoving : WorldChange::VehicleStopped);
+       }},
+      {'T', "T", "hitch or unhitch the trailer",
+       [](GameWorld& world) {
+         ApplyWorldChange(world, world.trailerAttached ? WorldChange::TrailerUnhitched : WorldChange::TrailerHitched);
+       }},
+      {'R', "R", "trailer: stop or go",
+       [](GameWorld& world) {
+         ApplyWorldChange(world, world.trailerStopped ? WorldChange::TrailerMoving : WorldChange::TrailerStopped);
+       }},
+      {'C', "C", "game clock: an hour on",
+       [](GameWorld& world) {
+         ApplyWorldChange(world, WorldChange::GameClock, ((world.clockHours + 1) % 24) * 60 + world.clockMinutes);
+       }},
   };
   return keys;
 }
 
-LivePlay::LivePlay(GameSession& session, std::ostream* trace) : session_(session), traceOut_(trace) {
+LivePlay::LivePlay(GameSession& session, const std::vector<std::filesystem::path>& plugins, std::ostream* trace)
+    : session_(session), traceOut_(trace) {
   Host& host = session_.host();
   host.SetKeep(Host::Keep::LastFrame);
   if (traceOut_ != nullptr) {
@@ -44,12 +58,18 @@ LivePlay::LivePlay(GameSession& session, std::ostream* trace) : session_(session
     view_.brakeLights = frame.brakeLightsSet;
     view_.frame = frame.index;
   });
-  for (const PluginLibrary* plugin : session_.Loaded()) view_.plugins.push_back(host.PluginName(plugin->Id()));
+  for (const std::filesystem::path& plugin : plugins)
+    view_.plugins.push_back(host.PluginName(session_.Load(plugin).Id()));
   view_.world = host.World();
   due_ = std::chrono::steady_clock::now();
 }
 
 LivePlay::~LivePlay() {
+  // What the host tells of from here on (the plug-ins' unloads, if the session outlives this)
+  // has nowhere to go.
+  Host& host = session_.host();
+  host.SetEventObserver(nullptr);
+  host.SetFrameObserver(nullptr);
   if (trace_) trace_->Finish();
 }
 
@@ -62,22 +82,8 @@ void LivePlay::Key(const KeyMessage& message) {
   if (!firstPress) return;
   if (message.key == kQuitKey) over_ = true;
   GameWorld& world = host.World();
-  switch (message.key) {
-    case 'V': ApplyWorldChange(world, world.inVehicle ? WorldChange::OnFoot : WorldChange::InVehicle); break;
-    case 'S':
-      ApplyWorldChange(world, world.vehicleStopped ? WorldChange::VehicleMoving : WorldChange::VehicleStopped);
-      break;
-    case 'T':
-      ApplyWorldChange(world, world.trailerAttached ? WorldChange::TrailerUnhitched : WorldChange::TrailerHitched);
-      break;
-    case 'R':
-      ApplyWorldChange(world, world.trailerStopped ? WorldChange::TrailerMoving : WorldChange::TrailerStopped);
-      break;
-    case 'C':
-      ApplyWorldChange(world, WorldChange::GameClock, ((world.clockHours + 1) % 24) * 60 + world.clockMinutes);
-      break;
-    default: break;
-  }
+  for (const WorldKey& key : WorldKeys())
+    if (key.key == message.key) key.steer(world);
   view_.world = world;
 }
 

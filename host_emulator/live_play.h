@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,9 +21,10 @@ namespace tarquel::emu {
 // The keys that steer the world rather than the plug-ins (they reach the plug-ins too, as every
 // key does in the game).
 struct WorldKey {
-  uint32_t key;       // virtual-key code
-  const char* label;  // as the views show it: "V"
-  const char* does;   // "get in or out"
+  uint32_t key;                  // virtual-key code
+  const char* label;             // as the views show it: "V"
+  const char* does;              // "get in or out of the vehicle"
+  void (*steer)(GameWorld& world);
 };
 const std::vector<WorldKey>& WorldKeys();
 inline constexpr uint32_t kQuitKey = 0x1B;  // Esc
@@ -42,8 +45,10 @@ class LivePlay {
   static constexpr std::chrono::microseconds kFrameTime{16'667};  // 60 frames a second
   static constexpr size_t kRecentKeys = 6;
 
-  // In a game session that runs in real time. With `trace`, every host call goes there too.
-  explicit LivePlay(GameSession& session, std::ostream* trace = nullptr);
+  // Loads the plug-ins, in order, into a game session that runs in real time; with `trace`,
+  // every host call from their loads on is written there as it happens. Throws PluginLoadError
+  // for a plug-in that cannot be loaded.
+  LivePlay(GameSession& session, const std::vector<std::filesystem::path>& plugins, std::ostream* trace = nullptr);
   ~LivePlay();
 
   // A keyboard message from the player, on the frame loop's thread between frames: it goes to

@@ -139,6 +139,8 @@ int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostrea
   }
   if (status == 0) runFramesBefore(scenario.endMs);
   session.UnloadAll();
+  host.SetEventObserver(nullptr);
+  host.SetFrameObserver(nullptr);
   tracer.Finish();
 
   for (const std::string& violation : host.Violations()) {

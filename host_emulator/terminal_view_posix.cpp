@@ -2,6 +2,7 @@
 // with what each line reads under it, and beside it the world and the keys. A terminal reports
 // key presses only, so each typed key reaches the plug-ins as a press and at once a release.
 #include <curses.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -249,13 +250,16 @@ class TerminalView {
   LivePlay& play_;
 };
 
-// ncurses for as long as it lasts, and the terminal as it was afterwards.
+// ncurses for as long as it lasts, and the terminal as it was afterwards. newterm, not initscr,
+// which would end the program with a message of its own where there is no terminal.
 class Curses {
  public:
   Curses() {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return;
     set_escdelay(25);
-    window_ = initscr();
-    if (window_ == nullptr) return;
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) return;
+    set_term(screen_);
     cbreak();
     noecho();
     keypad(stdscr, TRUE);
@@ -272,12 +276,14 @@ class Curses {
     }
   }
   ~Curses() {
-    if (window_ != nullptr) endwin();
+    if (screen_ == nullptr) return;
+    endwin();
+    delscreen(screen_);
   }
-  bool Started() const { return window_ != nullptr; }
+  bool Started() const { return screen_ != nullptr; }
 
  private:
-  WINDOW* window_ = nullptr;
+  SCREEN* screen_ = nullptr;
 };
 
 }  // namespace
@@ -285,7 +291,8 @@ class Curses {
 int PlayInTerminal(LivePlay& play, std::ostream& problems) {
   Curses curses;
   if (!curses.Started()) {
-    problems << "tarquel-emulator: cannot draw in this terminal\n";
+    problems << "tarquel-emulator: play needs a terminal it can draw in (its input and output a terminal, "
+                "TERM set); run plays a scenario without one\n";
     return 2;
   }
   TerminalView view(play);

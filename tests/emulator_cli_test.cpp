@@ -84,6 +84,9 @@ TEST_F(EmulatorProgramTest, WhatCannotBeUsedIsToldInWordsWithStatus2) {
            ": a Windows file: the Linux emulator loads the plug-ins' Linux builds (.so); the Windows emulator "
            "loads .asi files, under Wine too\n"},
       {{"play", TARQUEL_CLOCK_PLUGIN, "Nowhere.so"}, "tarquel-emulator: cannot load Nowhere.so: not found\n"},
+      {{"play", "--terminal"},
+       "tarquel-emulator: play needs a terminal it can draw in (its input and output a terminal, TERM set); run "
+       "plays a scenario without one\n"},
   };
   for (const auto& c : cases) {
     std::string line;

@@ -30,22 +30,29 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-// A tmux server of the test's own, with one window of 100 by 30 running `command`; its exit
-// status lands in a file when it ends.
+// A tmux server of the test's own, with one window of 100 by 30 running `command`; what it writes
+// to its standard error (a sanitizer's notes among it) and its exit status land in files, off the
+// screen.
 class TmuxTerminal {
  public:
   explicit TmuxTerminal(const std::string& command)
       : socket_("tarquel-live-" + std::to_string(getpid())),
-        statusFile_(std::filesystem::temp_directory_path() / (socket_ + ".status")) {
+        statusFile_(std::filesystem::temp_directory_path() / (socket_ + ".status")),
+        errorFile_(std::filesystem::temp_directory_path() / (socket_ + ".err")) {
     std::filesystem::remove(statusFile_);
-    const std::string run = command + "; echo $? > " + ShellQuote(statusFile_.string()) + "; sleep 600";
+    const std::string run = command + " 2>" + ShellQuote(errorFile_.string()) + "; echo $? > " +
+                            ShellQuote(statusFile_.string()) + "; sleep 600";
     const std::string started = Output(Tmux() + " new-session -d -x 100 -y 30 " + ShellQuote(run));
     if (!started.empty()) throw std::runtime_error("tmux did not start: " + started);
   }
   ~TmuxTerminal() {
     Output(Tmux() + " kill-server");
     std::filesystem::remove(statusFile_);
+    std::filesystem::remove(errorFile_);
   }
+
+  // What the command wrote to its standard error.
+  std::string Errors() const { return ReadFileBytes(errorFile_); }
 
   // The screen as text; with `escapes`, its colours as the terminal's escape sequences.
   std::string Screen(bool escapes = false) const {
@@ -81,7 +88,7 @@ class TmuxTerminal {
   std::string Tmux() const { return "tmux -L " + socket_; }
 
   std::string socket_;
-  std::filesystem::path statusFile_;
+  std::filesystem::path statusFile_, errorFile_;
 };
 
 TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
@@ -114,7 +121,7 @@ TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
   EXPECT_TRUE(std::regex_search(screen, std::regex(R"(brake lights set: none)"))) << screen;
 
   terminal.SendKeys("Escape");
-  EXPECT_EQ(terminal.ExitStatus(timeout), 0) << terminal.Screen();
+  EXPECT_EQ(terminal.ExitStatus(timeout), 0) << terminal.Screen() << terminal.Errors();
 }
 
 }  // namespace

@@ -17,6 +17,18 @@ struct ProgramRun {
   std::string out, err;
 };
 
+// What AddressSanitizer says once of a program that switches stacks, as the emulator's scripts do:
+// the sanitizer's note, not the program's output.
+inline std::string WithoutSanitizerNotes(std::string text) {
+  const std::string note = "WARNING: ASan doesn't fully support makecontext/swapcontext";
+  for (size_t at; (at = text.find(note)) != std::string::npos;) {
+    const size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+    const size_t end = text.find('\n', at);
+    text.erase(begin, end == std::string::npos ? std::string::npos : end - begin + 1);
+  }
+  return text;
+}
+
 // Runs `program` (under Wine through `wineRun`, when one is given) with `args` in `directory`,
 // its output in files there, and no input.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -31,7 +43,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   ProgramRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = ReadFileBytes(out);
-  run.err = ReadFileBytes(err);
+  run.err = WithoutSanitizerNotes(ReadFileBytes(err));
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return run;
