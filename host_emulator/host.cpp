@@ -283,6 +283,7 @@ std::vector<std::string> Host::Violations() const {
 const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
   if (std::this_thread::get_id() != hostThread_) throw std::logic_error("frames run on the host's thread");
   AdvanceTick(elapsedMs);
+  size_t recordedBefore = 0;
   {
     std::lock_guard lock(recordMutex_);
     if (keep_ == Keep::LastFrame) frames_.clear();
@@ -290,8 +291,8 @@ const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
     frame.index = ++framesRun_;
     frame.tick = Tick();
     frame.firstEvent = events_.size();
-    frame.eventCount = eventsRecorded_;  // until the frame ends: the count before it
     frames_.push_back(std::move(frame));
+    recordedBefore = eventsRecorded_;
   }
   inFrame_ = true;
   asks_ = FrameAsks{};
@@ -309,8 +310,7 @@ const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
   std::function<void(const FrameRecord&)> observer;
   {
     std::lock_guard lock(recordMutex_);
-    FrameRecord& frame = CurrentFrame();
-    frame.eventCount = eventsRecorded_ - frame.eventCount;
+    CurrentFrame().eventCount = eventsRecorded_ - recordedBefore;
     observer = frameObserver_;
   }
   if (observer) observer(CurrentFrame());

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "host_emulator/profile_reader.h"
-#include "host_emulator/scenario.h"
+#include "tests/support/single_plugin.h"
 
 #ifndef TARQUEL_CLOCK_PLUGIN
 #error "TARQUEL_CLOCK_PLUGIN must name the clock plug-in's shared library"
@@ -42,7 +42,7 @@ using tarquel::emu::KeyPress;
 using tarquel::emu::KeyRelease;
 using tarquel::emu::ProfileGetInt;
 using tarquel::emu::ProfileGetString;
-using tarquel::emu::Scenario;
+using tarquel::test::SinglePlugin;
 
 [[noreturn]] void Fail(const char* what, int line, const std::string& detail) {
   std::fprintf(stderr, "settings_fuzzer: broken at line %d: %s%s%s\n", line, what,
@@ -284,16 +284,16 @@ constexpr Plugin kPlugins[] = {
     {TARQUEL_HALTGLIMMER_PLUGIN, "Tarquel HaltGlimmer.ini", "DisableKey", 123},
 };
 
-// One scenario per plug-in for the whole run: its game folder is made once, and each input
-// only rewrites the settings file and loads the plug-in afresh.
-// Statics, so that the folders go when the run ends.
-Scenario& ScenarioFor(size_t index) {
-  static Scenario clock(kPlugins[0].library);
-  static Scenario brake(kPlugins[1].library);
+// One game folder per plug-in for the whole run: it is made once, and each input only rewrites
+// the settings file and loads the plug-in afresh. Statics, so that the folders go when the run
+// ends.
+SinglePlugin& ScenarioFor(size_t index) {
+  static SinglePlugin clock(kPlugins[0].library);
+  static SinglePlugin brake(kPlugins[1].library);
   return index == 0 ? clock : brake;
 }
 
-std::string SettingsPath(Scenario& scenario, const Plugin& plugin) {
+std::string SettingsPath(SinglePlugin& scenario, const Plugin& plugin) {
   return (scenario.Folder().Path() / "asi" / plugin.settingsFile).string();
 }
 
@@ -307,7 +307,7 @@ void FailOnViolations(const Plugin& plugin, const char* when) {
 
 void FuzzPlugin(size_t index, const std::string& settings) {
   const Plugin& plugin = kPlugins[index];
-  Scenario& scenario = ScenarioFor(index);
+  SinglePlugin& scenario = ScenarioFor(index);
   scenario.Folder().WriteSettings(plugin.settingsFile, settings);
   const std::string path = SettingsPath(scenario, plugin);
   Host& host = scenario.host();
@@ -361,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string settings(reinterpret_cast<const char*>(data), size);
   try {
     // The reader is checked on the clock's settings file; the brake's gets the same bytes below.
-    Scenario& scenario = ScenarioFor(0);
+    SinglePlugin& scenario = ScenarioFor(0);
     scenario.Folder().WriteSettings(kPlugins[0].settingsFile, settings);
     const std::string path = SettingsPath(scenario, kPlugins[0]);
     FuzzReader(path, size);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_emulator/game_session.h"
+#include "tests/support/single_plugin.h"
 
 namespace tarquel::test {
 
@@ -19,38 +20,6 @@ using emu::HostEvent;
 using emu::KeyPress;
 using emu::KeyRelease;
 using emu::GameSession;
-
-// One plug-in in a throwaway game folder of its own, loaded fresh into the host on each Load.
-class SinglePlugin {
- public:
-  explicit SinglePlugin(std::string pluginPath) : path_(std::move(pluginPath)) {}
-  ~SinglePlugin() { Unload(); }
-
-  emu::GameFolder& Folder() { return folder_; }
-  Host& host() { return Host::Instance(); }
-
-  // Ends the game running, if any, and starts a new one with only this plug-in loaded: statics at
-  // their load values, static initialisers, DllMain attach. In real time the plug-in reads the
-  // system's own clock and frames take their time.
-  void Load(uint32_t startTick = GameSession::kDefaultStartTick, bool realTime = false) {
-    Unload();
-    session_.emplace(folder_.Path(), startTick, realTime);
-    library_ = &session_->Load(path_);
-  }
-  // DllMain detach and unmap; what the host recorded stays for the test to read.
-  void Unload() {
-    library_ = nullptr;
-    session_.reset();
-  }
-  bool Loaded() const { return library_ != nullptr; }
-  emu::PluginLibrary& Library() { return *library_; }
-
- private:
-  std::string path_;
-  emu::GameFolder folder_;
-  std::optional<GameSession> session_;
-  emu::PluginLibrary* library_ = nullptr;
-};
 
 class PluginTest : public ::testing::Test {
  protected:
