@@ -271,6 +271,13 @@ std::vector<HostEvent> Host::EventsOf(EventKind kind) const {
   return matching;
 }
 
+std::vector<HostEvent> Host::EventsIn(const FrameRecord& frame) const {
+  std::lock_guard lock(recordMutex_);
+  const size_t first = std::min(frame.firstEvent, events_.size());
+  const size_t last = std::min(frame.firstEvent + frame.eventCount, events_.size());
+  return {events_.begin() + static_cast<std::ptrdiff_t>(first), events_.begin() + static_cast<std::ptrdiff_t>(last)};
+}
+
 std::vector<std::string> Host::Violations() const {
   std::lock_guard lock(recordMutex_);
   std::vector<std::string> all = violations_;

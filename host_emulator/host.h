@@ -158,6 +158,8 @@ class Host {
   // --- what the plug-ins did ---
   std::vector<HostEvent> Events() const;
   std::vector<HostEvent> EventsOf(EventKind kind) const;
+  // The events recorded while `frame` ran, when everything is kept.
+  std::vector<HostEvent> EventsIn(const FrameRecord& frame) const;
   // "Tarquel Clock: unknown native 0x1234 (while running, frame 3)"
   std::vector<std::string> Violations() const;
   // Recorded as a violation of whichever plug-in is calling on this thread, if any.

@@ -86,10 +86,9 @@ class TwoPluginsTest : public ::testing::Test {
 
   // The plug-ins whose events `frame` holds, in the order their first event came.
   std::vector<std::string> WhoRanIn(const FrameRecord& frame) {
-    const std::vector<HostEvent> all = host().Events();
     std::vector<std::string> who;
-    for (size_t i = frame.firstEvent; i < frame.firstEvent + frame.eventCount; ++i) {
-      const std::string& name = NameOf(all[i].plugin);
+    for (const HostEvent& event : host().EventsIn(frame)) {
+      const std::string& name = NameOf(event.plugin);
       if (who.empty() || who.back() != name) who.push_back(name);
     }
     return who;

@@ -50,11 +50,7 @@ class PluginTest : public ::testing::Test {
   }
 
   // The events recorded while `frame` ran.
-  std::vector<HostEvent> EventsIn(const FrameRecord& frame) const {
-    const std::vector<HostEvent> all = Host::Instance().Events();
-    return {all.begin() + static_cast<std::ptrdiff_t>(frame.firstEvent),
-            all.begin() + static_cast<std::ptrdiff_t>(frame.firstEvent + frame.eventCount)};
-  }
+  std::vector<HostEvent> EventsIn(const FrameRecord& frame) const { return Host::Instance().EventsIn(frame); }
 
   // What the frame drew, one description per text.
   static std::vector<std::string> Screen(const FrameRecord& frame) {
