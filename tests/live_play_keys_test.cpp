@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "host_emulator/live_play.h"
+#include "tests/support/files.h"
 #include "tests/support/plugin_test.h"
 
 namespace tarquel::test {
 namespace {
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 emu::KeyMessage Held(uint32_t key) { return {.key = key, .previouslyDown = 1}; }
 
@@ -62,7 +57,7 @@ TEST(LivePlayKeys, WorldKeysSteerOnTheirFirstPressAndEveryKeyReachesThePlugins) 
     EXPECT_EQ(play.Over(), c.over);
     // Each message, once to each plug-in, as the trace tells.
     for (const char* plugin : {"Tarquel Clock", "Tarquel HaltGlimmer"})
-      EXPECT_EQ(Count(trace.str(), std::string(", ") + plugin + ", while running: key "), c.keys.size()) << plugin;
+      EXPECT_EQ(Occurrences(trace.str(), std::string(", ") + plugin + ", while running: key "), c.keys.size()) << plugin;
     EXPECT_EQ(play.View().recentKeys.size(), std::min(c.keys.size(), emu::LivePlay::kRecentKeys));
   }
 }

@@ -63,12 +63,6 @@ std::vector<std::string> KeysGivenTo(const std::string& plugin, const std::strin
   return keys;
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 bool Inside(Rect inner, Rect outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
@@ -141,7 +135,7 @@ TEST(LivePlayInAWindowUnderWine, TheWindowsKeysReachThePluginsAndTheirTextsLandW
   EXPECT_EQ(play.Wait(30s), 0) << "the window did not close with status 0 on Esc; it printed:\n" << play.Output();
 
   const std::string traced = ReadFileBytes(trace);
-  EXPECT_EQ(Count(traced, "Tarquel HaltGlimmer: scriptWait(200)"), 1) << "HaltGlimmer must switch exactly once";
+  EXPECT_EQ(Occurrences(traced, "Tarquel HaltGlimmer: scriptWait(200)"), 1u) << "HaltGlimmer must switch exactly once";
   EXPECT_EQ(KeysGivenTo("Tarquel Clock", traced), KeysGivenTo("Tarquel HaltGlimmer", traced))
       << "every key goes to both plug-ins";
 

@@ -16,6 +16,13 @@ inline std::string ReadFileBytes(const std::filesystem::path& path) {
   return content.str();
 }
 
+// How many times `part` stands in `text`, overlapping ones included.
+inline size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 // `text` as one word for the POSIX shell, whatever it holds.
 inline std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
