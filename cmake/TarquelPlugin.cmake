@@ -31,6 +31,21 @@ if(WIN32)
   add_library(script_host_import STATIC IMPORTED GLOBAL)
   set_target_properties(script_host_import PROPERTIES IMPORTED_LOCATION ${host_import_lib})
   add_dependencies(script_host_import script_host_import_lib)
+
+  # The only functions of the system C runtime a plug-in can call, bound to msvcrt.dll itself.
+  # MinGW's own msvcrt library holds, besides, its start-up code and stand-ins of its own for
+  # functions that old versions of Windows lack, which would take the system's place.
+  set(TARQUEL_MSVCRT_DEF ${PROJECT_SOURCE_DIR}/cmake/msvcrt_imports.def)
+  set(msvcrt_import_lib ${PROJECT_BINARY_DIR}/libplugin_msvcrt.a)
+  add_custom_command(
+    OUTPUT ${msvcrt_import_lib}
+    COMMAND ${CMAKE_DLLTOOL} -d ${TARQUEL_MSVCRT_DEF} -l ${msvcrt_import_lib}
+    DEPENDS ${TARQUEL_MSVCRT_DEF}
+    COMMENT "Import library for the plug-ins' C runtime functions")
+  add_custom_target(plugin_msvcrt_import_lib DEPENDS ${msvcrt_import_lib})
+  add_library(plugin_msvcrt_import STATIC IMPORTED GLOBAL)
+  set_target_properties(plugin_msvcrt_import PROPERTIES IMPORTED_LOCATION ${msvcrt_import_lib})
+  add_dependencies(plugin_msvcrt_import plugin_msvcrt_import_lib)
 endif()
 
 # tarquel_add_plugin(<target> NAME "<file name>" SOURCES ... [TEST_ONLY])
@@ -39,7 +54,7 @@ function(tarquel_add_plugin target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_ONLY" "NAME" "SOURCES")
   add_library(${target} MODULE ${arg_SOURCES} $<TARGET_OBJECTS:plugin_frame>)
   if(WIN32)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/mingw_no_runtime_relocations.cpp)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/dll_entry_win32.cpp)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${TARQUEL_PLUGIN_COMPILE_OPTIONS})
@@ -48,12 +63,14 @@ function(tarquel_add_plugin target)
   if(WIN32)
     set_target_properties(${target} PROPERTIES SUFFIX ".asi"
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unstripped)
-    target_link_libraries(${target} PRIVATE script_host_import)
-    # A static C++ runtime, no export table (GNU ld would otherwise export every global), and no
-    # data imports that would need patching at load: one small file that needs nothing but the
-    # system and the host.
-    target_link_options(${target} PRIVATE -static -Wl,--exclude-all-symbols -Wl,--gc-sections
-      -Wl,--disable-runtime-pseudo-reloc)
+    # No C or C++ runtime library: our own entry (common/dll_entry_win32.cpp) in place of the
+    # runtime's start-up code, and of the C runtime only the functions msvcrt_imports.def names;
+    # KERNEL32's functions come from MinGW's import library. No export table (GNU ld would
+    # otherwise export every global), and no data imports that would need patching at load, as
+    # no start-up code is left to patch them: the linker refuses any reference that would.
+    target_link_libraries(${target} PRIVATE script_host_import plugin_msvcrt_import kernel32)
+    target_link_options(${target} PRIVATE -nostdlib -Wl,--entry=PluginDllEntry -Wl,--exclude-all-symbols
+      -Wl,--gc-sections -Wl,--disable-runtime-pseudo-reloc)
     # Players get the file without symbols; the linked one keeps them, so that the tests can
     # find the keyboard callback's code in it, which stripping leaves as it is.
     set(shipped "${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}.asi")

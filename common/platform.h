@@ -1,9 +1,10 @@
 // The one place that decides where the plug-ins' outside world comes from.
 //
 // Plug-in sources call the Win32 functions they need (GetTickCount, GetPrivateProfileIntA,
-// GetPrivateProfileStringA, localtime_s) and the script host's functions by their own names.
-// On Windows those names come from the system and from the host's import library; everywhere
-// else the host emulator provides them. Nothing else in a plug-in source depends on the platform.
+// GetPrivateProfileStringA), the C runtime's time and localtime_s, FormatBounded below, and the
+// script host's functions, all by their own names. On Windows those come from the system and from
+// the host's import library; everywhere else from the host emulator and the C library. Nothing
+// else in a plug-in source depends on the platform.
 #pragma once
 
 #include <stdarg.h>
@@ -14,6 +15,19 @@
 
 #include <windows.h>
 #include <stdio.h>
+
+// Of the C runtime, the plug-ins call three functions of the system's own msvcrt.dll, and the
+// link offers them no others (cmake/msvcrt_imports.def). msvcrt.dll is part of every Windows;
+// the newer universal runtime is not, on a Windows 7 without its updates. Every Windows the game
+// runs on, 64-bit Windows 7 and later, exports all three: `_time64` since Windows 2000, the other
+// two since Windows Vista, with the rest of the bounds-checked functions.
+// - `_vsnprintf_s`, FormatBounded below: with _TRUNCATE it never writes past the buffer and
+//   always ends the text with a NUL, which `_vsnprintf` does not when it cuts the text.
+// - `_time64`, what time() is in MinGW's <time.h>: the calendar time in 64 bits, past 2038 too
+//   (64-bit Windows has no 32-bit time_t to pick by mistake).
+// - `_localtime64_s`, what localtime_s() is in MinGW's <time.h>: it fills our own record, where
+//   `_localtime64` hands back the runtime's. MinGW's own library would put in its place a stand-in
+//   for Windows XP, which lacks it, built on `_localtime64` and `_errno`: two imports for nothing.
 
 // The side that defines the host's functions (our stand-in for the host) says so itself.
 #if !defined(SCRIPT_HOST_API) && defined(__MINGW32__)

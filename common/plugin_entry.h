@@ -1,5 +1,7 @@
 // The DLL entry shared by both plug-ins: binds the script entry and the keyboard callback to the
-// script host at load, unbinds them at unload.
+// script host at load, unbinds them at unload. The Windows DLLs carry no C runtime start-up: their
+// entry point (dll_entry_win32.cpp) runs the static initialisers at process attach, then DllMain,
+// for every reason.
 #pragma once
 
 #include "common/platform.h"

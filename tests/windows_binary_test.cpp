@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include <unistd.h>
 
@@ -71,20 +72,32 @@ std::map<std::string, std::set<std::string>> Imports(const std::string& objdumpO
   return imports;
 }
 
+using ImportTable = std::map<std::string, std::set<std::string>>;
+
 struct Plugin {
   const char* name;
   std::string path;        // the file players get
   std::string unstripped;  // the same file as linked, with its symbols
+  ImportTable systemImports;  // all it may call besides the host: its settings, the clock, its clock line
+  uintmax_t maxBytes;
   friend void PrintTo(const Plugin& plugin, std::ostream* out) { *out << plugin.path; }
 };
 
 std::vector<Plugin> Plugins() {
   const std::filesystem::path dir = TARQUEL_WINDOWS_BUILD_DIR;
-  auto plugin = [&](const char* name, const char* folder) {
+  auto plugin = [&](const char* name, const char* folder, ImportTable systemImports, uintmax_t maxBytes) {
     const std::string file = std::string(name) + ".asi";
-    return Plugin{name, (dir / folder / file).string(), (dir / folder / "unstripped" / file).string()};
+    return Plugin{name, (dir / folder / file).string(), (dir / folder / "unstripped" / file).string(),
+                  std::move(systemImports), maxBytes};
   };
-  return {plugin("Tarquel Clock", "clock_overlay"), plugin("Tarquel HaltGlimmer", "brake_control")};
+  return {
+      plugin("Tarquel Clock", "clock_overlay",
+             {{"KERNEL32.dll", {"GetTickCount", "GetPrivateProfileIntA", "GetPrivateProfileStringA"}},
+              {"msvcrt.dll", {"_vsnprintf_s", "_time64", "_localtime64_s"}}},
+             9 * 1024),
+      plugin("Tarquel HaltGlimmer", "brake_control", {{"KERNEL32.dll", {"GetTickCount", "GetPrivateProfileIntA"}}},
+             6 * 1024),
+  };
 }
 
 class WindowsPluginTest : public ::testing::TestWithParam<Plugin> {
@@ -116,20 +129,29 @@ TEST_P(WindowsPluginTest, ExportsNothing) {
   }
 }
 
-TEST_P(WindowsPluginTest, ImportsTheHostsEightFunctionsAndOnlyTheSystemBesides) {
-  const auto imports = Imports(headers_);
-  ASSERT_TRUE(imports.contains("ScriptHookV.dll")) << headers_;
-  EXPECT_EQ(imports.at("ScriptHookV.dll"), DefExports());
-  for (const auto& [dll, names] : imports) {
-    const bool system = dll == "KERNEL32.dll" || dll == "msvcrt.dll" || dll.starts_with("api-ms-win-crt-");
-    EXPECT_TRUE(system || dll == "ScriptHookV.dll") << "imports from " << dll << ", which a player does not have";
-  }
+// The import table is what a plug-in can do on a player's computer: call the host, read its
+// settings and the clock, and for the clock line, print and take the local time. Nothing of a C
+// runtime's start-up (locks, thread-local storage, a heap) and nothing a player may not have.
+TEST_P(WindowsPluginTest, ImportsTheHostsEightFunctionsAndExactlyItsOwnSystemCalls) {
+  ImportTable expected = GetParam().systemImports;
+  expected["ScriptHookV.dll"] = DefExports();
+  EXPECT_EQ(Imports(headers_), expected);
 }
 
-TEST_P(WindowsPluginTest, FitsIn16KiB) {
+// A TLS directory would have the system call into the plug-in on every thread the game starts,
+// before anything of the plug-in's own runs on it.
+TEST_P(WindowsPluginTest, HasNoThreadLocalStorage) {
+  static const std::regex directory(R"(Entry 9 ([0-9a-f]+) ([0-9a-f]+) Thread Storage Directory)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(headers_, match, directory)) << "no data directory listing:\n" << headers_;
+  EXPECT_EQ(std::stoull(match[1], nullptr, 16), 0u) << "TLS directory address";
+  EXPECT_EQ(std::stoull(match[2], nullptr, 16), 0u) << "TLS directory size";
+}
+
+TEST_P(WindowsPluginTest, StaysWithinItsSize) {
   const auto size = std::filesystem::file_size(GetParam().path);
   std::printf("%s: %ju bytes\n", GetParam().name, static_cast<uintmax_t>(size));
-  EXPECT_LE(size, 16u * 1024u);
+  EXPECT_LE(size, GetParam().maxBytes) << GetParam().name << " is " << size << " bytes";
 }
 
 // The bytes of the code section, for telling that two files carry the same code.
