@@ -154,6 +154,26 @@ TEST_P(WindowsPluginTest, StaysWithinItsSize) {
   EXPECT_LE(size, GetParam().maxBytes) << GetParam().name << " is " << size << " bytes";
 }
 
+// The players' README lists all that each plug-in can call on their computer, under the file's
+// name: every function of the system that the file imports must stand in that list.
+TEST_P(WindowsPluginTest, PlayersReadmeListsEveryFunctionItImports) {
+  const std::string readme = ReadFileBytes(TARQUEL_SOURCE_DIR "/packaging/README.txt");
+  const std::string heading = std::string("    ") + GetParam().name + ".asi\r\n";
+  const size_t start = readme.find(heading, readme.find("\r\nWhat the plug-ins can do on your computer\r\n"));
+  ASSERT_NE(start, std::string::npos) << "the README's \"What the plug-ins can do on your computer\" has no list "
+                                      << "headed \"" << GetParam().name << ".asi\"";
+  const std::string list = readme.substr(start, readme.find("\r\n\r\n", start) - start);
+  std::set<std::string> words;
+  std::istringstream tokens(std::regex_replace(list, std::regex(","), " "));
+  for (std::string word; tokens >> word;) words.insert(word);
+  for (const auto& [dll, names] : Imports(headers_)) {
+    EXPECT_TRUE(words.contains(dll)) << dll << " is not in the README's list:\n" << list;
+    if (dll == "ScriptHookV.dll") continue;  // its eight are named as the script host's functions
+    for (const std::string& name : names)
+      EXPECT_TRUE(words.contains(name)) << name << " of " << dll << " is not in the README's list:\n" << list;
+  }
+}
+
 // The bytes of the code section, for telling that two files carry the same code.
 std::string CodeSection(const std::string& file) {
   const std::filesystem::path out =
