@@ -159,7 +159,9 @@ TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
           << "pass " << passes << " counted a release that was counted already, " << now - log[last].tickAfter
           << " ms old, or hidden by a press";
       if (last >= 0) dead = std::max(dead, last);
-      maybeCounted = std::max(maybeCounted, during.empty() ? last : during.back());
+      // Any message that may have arrived before the pass ended may be the one it counted,
+      // those not logged yet among them.
+      maybeCounted = std::max(maybeCounted, static_cast<long>(after) - 1);
       if (quiet) {
         dead = maybeCounted = last;
         ++certain;
