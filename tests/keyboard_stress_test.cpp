@@ -156,8 +156,10 @@ TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
       bool someDuringCounts = unknownDuring;
       for (long i : during) someDuringCounts |= log[i].released;
       ASSERT_TRUE(lastCounts || someDuringCounts)
-          << "pass " << passes << " counted a release that was counted already, " << now - log[last].tickAfter
-          << " ms old, or hidden by a press";
+          << "pass " << passes << " counted a release when "
+          << (last < 0 ? std::string("no hot-key message had arrived")
+                       : "the last hot-key message, " + std::to_string(now - log[last].tickAfter) +
+                             " ms old, was a press, a release counted already, or too old");
       if (last >= 0) dead = std::max(dead, last);
       // Any message that may have arrived before the pass ended may be the one it counted,
       // those not logged yet among them.
