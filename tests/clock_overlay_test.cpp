@@ -6,6 +6,7 @@
 #include <bit>
 #include <clocale>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "tests/support/fixture_files.h"
 #include "tests/support/plugin_test.h"
+#include "tests/support/time_zone.h"
 
 namespace tarquel::test {
 namespace {
@@ -134,22 +136,41 @@ TEST_F(ClockTest, GameClockAsksMinutesThenHoursAndShowsTwoDigitsEach) {
   }
 }
 
+// The local time of a zone `offsetMinutes` ahead of UTC at `utc`, as the clock shows it, worked
+// out from UTC alone: not by the C runtime's zone handling, which the plug-in itself uses.
+std::string TimeInZone(std::time_t utc, int offsetMinutes) {
+  constexpr long long kMinutesPerDay = 24 * 60;
+  const long long minuteOfDay = ((static_cast<long long>(utc) / 60 + offsetMinutes) % kMinutesPerDay + kMinutesPerDay) %
+                                kMinutesPerDay;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02lld:%02lld", minuteOfDay / 60, minuteOfDay % 60);
+  return text;
+}
+
+// In zones of half and three quarters of an hour, which no machine's own zone can stand in for: a
+// line drawn in UTC, or in the zone the tests happen to run in, shows other minutes.
 TEST_F(ClockTest, RealClockShowsTheComputersLocalTime) {
+  const struct {
+    const char* zone;
+    int offsetMinutes;
+  } zones[] = {
+      {"NPT-5:45", 5 * 60 + 45},
+      {"NST+3:30", -(3 * 60 + 30)},
+  };
   Load();
   RunToFirstPass();
-  auto localNow = [] {
-    const std::time_t now = std::time(nullptr);
-    const std::tm record = *std::localtime(&now);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", record.tm_hour, record.tm_min);
-    return kRealLabel + text;
-  };
-  const std::string before = localNow();
   host().SendKey(KeyRelease(kPageUp));
-  const std::string shown = OnlyText(host().RunFrame()).text;
-  const std::string after = localNow();
-  // A minute may turn between the two readings.
-  EXPECT_TRUE(shown == before || shown == after) << "shown " << shown << ", local time " << before;
+  for (const auto& [zone, offsetMinutes] : zones) {
+    const ScopedTimeZone inZone(zone);
+    const std::time_t before = std::time(nullptr);
+    const std::string shown = OnlyText(host().RunFrame()).text;
+    const std::time_t after = std::time(nullptr);
+    // A minute may turn between the two readings.
+    const std::string expected = kRealLabel + TimeInZone(before, offsetMinutes);
+    EXPECT_TRUE(shown == expected || shown == kRealLabel + TimeInZone(after, offsetMinutes))
+        << "in zone " << zone << ": shown " << shown << ", expected " << expected << " (UTC is "
+        << TimeInZone(before, 0) << ")";
+  }
   const emu::DrawnText& text = host().LastFrame().texts.at(0);
   EXPECT_EQ(std::bit_cast<uint32_t>(text.x), std::bit_cast<uint32_t>(FromPercent(89)));
   EXPECT_THAT(EventsIn(host().LastFrame()).front().kind, EventKind::Native);

@@ -1,6 +1,8 @@
 // The key table under a keyboard that never stops: one thread fires messages at the plug-in's
 // callback as the game's window thread would, while the script loop runs pass after pass and
-// consumes the hot key's releases. Built under ThreadSanitizer too, where any race fails it.
+// consumes the hot key's releases. The plug-in is Tarquel Clock as players get it: on Windows (and
+// under Wine) the shipped .asi, its callback called on a second Windows thread of the process;
+// on Linux its build for the emulator, also under ThreadSanitizer, where any race fails it.
 //
 // Each message is logged before and after it is delivered, with the host's tick around it, so
 // that every pass can be judged against what had certainly arrived before it and what may have
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,13 +40,29 @@ struct LoggedMessage {
 
 class KeyboardStress : public PluginTest {
  protected:
-  KeyboardStress() : PluginTest(TARQUEL_PROBE_PLUGIN, "Tarquel Probe.ini") {}
+  KeyboardStress() : PluginTest(TARQUEL_CLOCK_PLUGIN, "Tarquel Clock.ini") {}
+
+  // The releases the clock has counted since it was loaded, told by how far its mode has stepped
+  // through game clock, real clock and nothing; a pass tests the key once, so it steps at most
+  // once in a pass. Read once after each pass.
   int Releases() {
-    int count = -1;
     const FrameRecord& frame = host().LastFrame();
-    if (!frame.texts.empty()) std::sscanf(frame.texts.front().text.c_str(), "releases %d", &count);
-    return count;
+    int mode = 2;
+    if (!frame.texts.empty()) {
+      const std::string& text = frame.texts.front().text;
+      mode = text.starts_with("~g~Game Clock: ") ? 0 : text.starts_with("~r~Real Clock: ") ? 1 : -1;
+      if (mode < 0) ADD_FAILURE() << "frame " << frame.index << " drew " << text;
+    }
+    if (mode >= 0) {
+      counted_ += (mode - mode_ + 3) % 3;
+      mode_ = mode;
+    }
+    return counted_;
   }
+
+ private:
+  int mode_ = 0;  // every load starts with the game clock
+  int counted_ = 0;
 };
 
 TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
@@ -61,8 +80,12 @@ TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
   std::thread keyboard([&] {
     std::mt19937 random(12345);
     for (size_t i = 0; i < kMaxMessages && !stop.load(std::memory_order_relaxed); ++i) {
-      // Bursts, and quiet spells between them in which the loop passes with nothing arriving.
-      if (random() % 32 == 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % 400));
+      // Bursts, and quiet spells between them in which the loop passes with nothing arriving,
+      // waited out on the clock: Windows sleeps in whole milliseconds, and shorter sleeps not at all.
+      if (random() % 32 == 0) {
+        const auto quietUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 400);
+        while (std::chrono::steady_clock::now() < quietUntil) std::this_thread::yield();
+      }
       const uint32_t pick = random() % 100;
       LoggedMessage message;
       // Half the messages are the hot key's, the rest other keys, some past the table's end.
@@ -133,10 +156,14 @@ TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
       bool someDuringCounts = unknownDuring;
       for (long i : during) someDuringCounts |= log[i].released;
       ASSERT_TRUE(lastCounts || someDuringCounts)
-          << "pass " << passes << " counted a release that was counted already, " << now - log[last].tickAfter
-          << " ms old, or hidden by a press";
+          << "pass " << passes << " counted a release when "
+          << (last < 0 ? std::string("no hot-key message had arrived")
+                       : "the last hot-key message, " + std::to_string(now - log[last].tickAfter) +
+                             " ms old, was a press, a release counted already, or too old");
       if (last >= 0) dead = std::max(dead, last);
-      maybeCounted = std::max(maybeCounted, during.empty() ? last : during.back());
+      // Any message that may have arrived before the pass ended may be the one it counted,
+      // those not logged yet among them.
+      maybeCounted = std::max(maybeCounted, static_cast<long>(after) - 1);
       if (quiet) {
         dead = maybeCounted = last;
         ++certain;

@@ -1,9 +1,11 @@
-// A plug-in loaded, run and unloaded again and again in one process, as a game that reloads its
-// scripts does: it must never crash, must bind and unbind itself every time, and must leave no
-// memory behind.
+// The plug-ins loaded, run and unloaded again and again in one process, as a game that reloads
+// its scripts does, each alone and both together: they must never crash, must bind and unbind
+// themselves every time, and must leave no memory behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host_emulator/platform_binding.h"
 #include "tests/support/plugin_test.h"
@@ -25,35 +27,56 @@ constexpr bool kMemoryFigureMeansSomething = false;
 constexpr bool kMemoryFigureMeansSomething = true;
 #endif
 
-class LoadCycleTest : public PluginTest, public ::testing::WithParamInterface<const char*> {
+// The plug-ins loaded together in each cycle, in this order.
+struct PluginSet {
+  const char* name;
+  std::vector<std::string> files;
+  friend void PrintTo(const PluginSet& set, std::ostream* out) { *out << set.name; }
+};
+
+class LoadCycleTest : public ::testing::TestWithParam<PluginSet> {
  protected:
-  LoadCycleTest() : PluginTest(GetParam(), "unused.ini") {}
+  Host& host() { return Host::Instance(); }
 };
 
 TEST_P(LoadCycleTest, LoadsRunsAndUnloadsAHundredTimes) {
+  const std::vector<std::string>& files = GetParam().files;
+  emu::GameFolder folder;
   uint64_t afterWarmUp = 0;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
-    Load();
-    host().World().inVehicle = host().World().vehicleStopped = true;
-    ASSERT_TRUE(RunToFirstPass().scriptRan);
-    host().SendKey(KeyRelease(33));
-    host().SendKey(KeyRelease(123));
-    for (int frame = 0; frame < 5; ++frame) host().RunFrame();
-    scenario().Unload();
-    size_t registered = 0, unregistered = 0;
-    for (const HostEvent& event : host().Events()) {
-      registered += event.kind == EventKind::ScriptRegister || event.kind == EventKind::KeyboardRegister;
-      unregistered += event.kind == EventKind::ScriptUnregister || event.kind == EventKind::KeyboardUnregister;
+    std::vector<emu::PluginId> plugins;
+    {
+      GameSession session(folder.Path());
+      for (const std::string& file : files) plugins.push_back(session.Load(file).Id());
+      host().World().inVehicle = host().World().vehicleStopped = true;
+      host().RunFrame(0);
+      ASSERT_TRUE(host().RunFrameWhenWaitEnds().scriptRan);
+      host().SendKey(KeyRelease(33));
+      host().SendKey(KeyRelease(123));
+      for (int frame = 0; frame < 5; ++frame) host().RunFrame();
+      for (const emu::PluginId plugin : plugins) {
+        const emu::PluginTally tally = host().Tally(plugin);
+        ASSERT_GT(tally.textsDrawn + tally.brakeLightsSet, 0u) << host().PluginName(plugin) << " showed nothing";
+      }
+    }  // the game ends: every plug-in unloads, the last loaded first
+    for (const emu::PluginId plugin : plugins) {
+      size_t registered = 0, unregistered = 0;
+      for (const HostEvent& event : host().Events()) {
+        if (event.plugin != plugin) continue;
+        registered += event.kind == EventKind::ScriptRegister || event.kind == EventKind::KeyboardRegister;
+        unregistered += event.kind == EventKind::ScriptUnregister || event.kind == EventKind::KeyboardUnregister;
+      }
+      ASSERT_EQ(registered, 2u) << host().PluginName(plugin);
+      ASSERT_EQ(unregistered, 2u) << host().PluginName(plugin);
     }
-    ASSERT_EQ(registered, 2u);
-    ASSERT_EQ(unregistered, 2u);
+    ASSERT_TRUE(host().KeyboardHandlers().empty()) << "a keyboard callback stayed registered after the game ended";
     ASSERT_TRUE(host().Violations().empty()) << host().Violations().front();
     if (cycle == kWarmUpCycles) afterWarmUp = emu::CommittedMemoryBytes();
   }
   const uint64_t atEnd = emu::CommittedMemoryBytes();
   ASSERT_GT(afterWarmUp, 0u) << "the system tells nothing of the process's memory: this test would prove nothing";
-  std::printf("%s: %d cycles, memory %llu KiB after %d, %llu KiB at the end\n", GetParam(), kCycles,
+  std::printf("%s: %d cycles, memory %llu KiB after %d, %llu KiB at the end\n", GetParam().name, kCycles,
               static_cast<unsigned long long>(afterWarmUp / 1024), kWarmUpCycles,
               static_cast<unsigned long long>(atEnd / 1024));
   if (kMemoryFigureMeansSomething) {
@@ -61,9 +84,12 @@ TEST_P(LoadCycleTest, LoadsRunsAndUnloadsAHundredTimes) {
   }
 }
 
-const char* const kNames[] = {"Clock", "HaltGlimmer"};
-INSTANTIATE_TEST_SUITE_P(Plugins, LoadCycleTest, ::testing::Values(TARQUEL_CLOCK_PLUGIN, TARQUEL_HALTGLIMMER_PLUGIN),
-                         [](const auto& info) { return std::string(kNames[info.index]); });
+// Each alone, and both in one game as players run them.
+INSTANTIATE_TEST_SUITE_P(Plugins, LoadCycleTest,
+                         ::testing::Values(PluginSet{"Clock", {TARQUEL_CLOCK_PLUGIN}},
+                                           PluginSet{"HaltGlimmer", {TARQUEL_HALTGLIMMER_PLUGIN}},
+                                           PluginSet{"Both", {TARQUEL_CLOCK_PLUGIN, TARQUEL_HALTGLIMMER_PLUGIN}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarquel::test
