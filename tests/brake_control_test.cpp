@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -379,9 +380,21 @@ TEST_F(BrakeTest, RunsOnTheSystemsOwnClock) {
   while (host().LastFrame().brakeLightsSet.empty() && host().Tick() - start < 4000) host().RunFrame(16);
   EXPECT_THAT(host().LastFrame().brakeLightsSet, ElementsAre(host().World().vehicle));
   EXPECT_GE(host().Tick() - start, 2000u);
-  host().SendKey(KeyRelease(kF12));
-  host().RunFrame(16);
-  const uint32_t flipped = host().Tick();
+  // A release counts only while under 100 ms old. When the machine holds the frame up past
+  // that, the release has gone stale by rule, and the player releases the key again.
+  bool flip = false;
+  uint32_t flipped = 0;
+  for (int attempt = 0; attempt < 5 && !flip; ++attempt) {
+    const uint32_t released = host().Tick();
+    host().SendKey(KeyRelease(kF12));
+    const FrameRecord& frame = host().RunFrame(16);
+    flipped = host().Tick();
+    const std::vector<HostEvent> events = EventsIn(frame);
+    flip = std::any_of(events.begin(), events.end(),
+                       [](const HostEvent& event) { return event.kind == EventKind::Wait && event.waitMs == 200; });
+    if (!flip && frame.tick - released < 90) break;
+  }
+  ASSERT_TRUE(flip) << "a fresh release of F12 did not switch";
   const FrameRecord& off = host().RunFrameWhenWaitEnds();
   EXPECT_GE(host().Tick() - flipped, 190u);
   EXPECT_EQ(Message(off), kOffText);

@@ -331,8 +331,17 @@ TEST_F(ClockTest, RunsOnTheSystemsOwnClock) {
   EXPECT_EQ(ModeShown(host().LastFrame()), "game");
   EXPECT_GE(firstLine, 2000u);
   EXPECT_LT(firstLine, 3000u);
-  host().SendKey(KeyRelease(kPageUp));
-  EXPECT_EQ(ModeShown(host().RunFrame(16)), "real");
+  // A release counts only while under 100 ms old. When the machine holds the frame up past
+  // that, the release has gone stale by rule, and the player releases the key again.
+  std::string shown;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const uint32_t released = host().Tick();
+    host().SendKey(KeyRelease(kPageUp));
+    const FrameRecord& frame = host().RunFrame(16);
+    shown = ModeShown(frame);
+    if (shown != "game" || frame.tick - released < 90) break;
+  }
+  EXPECT_EQ(shown, "real");
 }
 
 }  // namespace
