@@ -14,6 +14,15 @@ file(WRITE ${PROJECT_BINARY_DIR}/tarquel-version.txt "${PROJECT_VERSION}")
 add_library(tarquel_version INTERFACE)
 target_compile_definitions(tarquel_version INTERFACE TARQUEL_VERSION="${PROJECT_VERSION}")
 
+# Nothing of the machine that builds them in the Windows files: no link time (the PE header's time
+# stamp) and no build folder (in __FILE__, or in the paths an assembler's .incbin or debug data
+# would carry), so that anyone who builds a release gets the same bytes as the one published.
+if(WIN32)
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+                      -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
+
 # tarquel_version_resource(<target> FILE_NAME <the file players get> DESCRIPTION <text>)
 # Gives a Windows target a version resource: the file's and the product's version and name, its
 # description and its original file name, as a file's Properties show them. The resource is
