@@ -1,4 +1,4 @@
-# The release's version.
+# The release: its version and the folders of the package players download.
 #
 # The version lives in one place, project() in the top CMakeLists.txt. From there it reaches the
 # programs' --version (TARQUEL_VERSION, through the tarquel_version library), the version
@@ -6,6 +6,9 @@
 # (packaging/) and the package's name (tools/build reads tarquel-version.txt).
 
 set(TARQUEL_PRODUCT_NAME "${PROJECT_NAME}")
+
+set(TARQUEL_RELEASE_VERSION "${PROJECT_VERSION}")
+include(${CMAKE_CURRENT_LIST_DIR}/release_layout.cmake)
 
 # The version for tools/build, which lays out the release and names the zip with it.
 file(WRITE ${PROJECT_BINARY_DIR}/tarquel-version.txt "${PROJECT_VERSION}")
