@@ -5,16 +5,16 @@
 #
 # gives <dist>/Tarquel-<x.y.z>.zip, holding the folder <dist>/Tarquel-<x.y.z>/ (laid out by
 # `cmake --install` and tools/lay-out-release as cmake/release_layout.cmake says) with everything
-# in it, and <dist>/Tarquel-<x.y.z>.zip.sha256 in the format that `sha256sum -c` checks. Stops
-# before writing anything when a file players need is missing, or something is there that is not
-# theirs.
+# in it, and <dist>/Tarquel-<x.y.z>.zip.sha256 in the format that `sha256sum -c` checks. A zip of
+# the same version from before is removed first; no new one is written when a file players need is
+# missing, or something is there that is not theirs.
 #
 # The same files give the same zip, byte for byte, wherever and whenever they are packed, so that
 # anyone can build a release and compare it with the one published: the entries go in sorted
 # order, folders with permissions 755 and files 644, all with the time of the last commit
 # (SOURCE_DATE_EPOCH, from the command line or the environment, else `git log -1`), in UTC, and
-# without the owner and file-time fields Info-ZIP's zip would otherwise add. The files in <dist>
-# are given those permissions and that time too.
+# without the owner and file-time fields zip would otherwise add. The files in <dist> are given
+# those permissions and that time too.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -64,7 +64,7 @@ endif()
 find_program(TARQUEL_ZIP zip)
 find_program(TARQUEL_TOUCH touch)
 if(NOT TARQUEL_ZIP OR NOT TARQUEL_TOUCH)
-  message(FATAL_ERROR "packing needs Info-ZIP's zip and touch (tools/install-deps installs them)")
+  message(FATAL_ERROR "packing needs zip and touch (tools/install-deps installs them)")
 endif()
 
 set(missing "")
