@@ -74,11 +74,14 @@ function(tarquel_add_plugin target)
     # Players get the file without symbols; the linked one keeps them, so that the tests can
     # find the keyboard callback's code in it, which stripping leaves as it is.
     set(shipped "${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}.asi")
+    # strip stamps the PE header with the time unless SOURCE_DATE_EPOCH says otherwise: 0, as the
+    # linker leaves it (cmake/TarquelRelease.cmake), for the same bytes from every build.
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_STRIP} --strip-all -o ${shipped} $<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP} --strip-all -o ${shipped} $<TARGET_FILE:${target}>
       VERBATIM)
     if(NOT arg_TEST_ONLY)
-      install(FILES ${shipped} DESTINATION .)
+      install(FILES ${shipped} DESTINATION "${TARQUEL_FIRST_INSTALL_DIR}")
+      install(FILES ${shipped} DESTINATION "${TARQUEL_UPDATE_DIR}")
     endif()
   else()
     set(shipped "${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}.so")

@@ -45,11 +45,14 @@ const char kUsage[] =
     "      press and then at once a release; holding a key down repeats that.\n"
     "      --trace FILE writes every call the plug-ins make to FILE as it happens.\n"
     "\n"
+    "  tarquel-emulator --help | --version\n"
+    "\n"
     "  PLUGIN          a plug-in file, loaded in the order given; with none, both plug-ins of this\n"
     "                  build (the Linux build loads .so files, the Windows build .asi files)\n"
     "  --game-folder   the game's folder, whose asi/ folder holds the plug-ins' settings files;\n"
     "                  without it an empty throwaway folder, so every setting is at its default\n"
     "  --help          this text\n"
+    "  --version       the version of the emulator (the release it belongs to)\n"
     "\n"
     "Exit status: 0 all went well; 1 a plug-in broke a rule of the host, or showed nothing all\n"
     "through a scenario; 2 the command line, a scenario line, a folder or a plug-in file could\n"
@@ -191,6 +194,10 @@ int main(int argc, char** argv) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "tarquel-emulator " TARQUEL_VERSION "\n";
       return 0;
     }
   }

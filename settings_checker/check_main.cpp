@@ -20,6 +20,7 @@ using tarquel::screen::WritePreview;
 const char kUsage[] =
     "Usage: tarquel-check [GAME_FOLDER] [--png FILE] [--colour auto|always|never] [--no-preview]\n"
     "                     [--game-time HH:MM] [--real-time HH:MM]\n"
+    "       tarquel-check --help | --version\n"
     "\n"
     "Reads asi/Tarquel Clock.ini and asi/Tarquel HaltGlimmer.ini in GAME_FOLDER (the current\n"
     "folder if none is given) exactly as the plug-ins will, and tells for every setting what\n"
@@ -31,6 +32,8 @@ const char kUsage[] =
     "  --no-preview        no screens in the terminal\n"
     "  --game-time HH:MM   the time the game clock shows in the screens (07:05)\n"
     "  --real-time HH:MM   the time the real clock shows in the screens (now)\n"
+    "  --help              this text\n"
+    "  --version           the version of the checker (and of the plug-ins it came with)\n"
     "\n"
     "Exit status: 0 no warnings, 1 warnings, 2 a folder or settings file cannot be read, the\n"
     "picture cannot be written, or the command line is wrong.\n";
@@ -73,6 +76,9 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       std::cout << kUsage;
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << "tarquel-check " TARQUEL_VERSION "\n";
       return 0;
     } else if (arg == "--png") {
       png = value();

@@ -55,7 +55,18 @@ TEST_F(EmulatorProgramTest, HelpSaysWhatItDoesAndHowToCallIt) {
   EXPECT_THAT(run.out, HasSubstr("tarquel-emulator run SCENARIO [--game-folder DIR] [--trace] [PLUGIN...]"));
   EXPECT_THAT(run.out, HasSubstr("tarquel-emulator play [--game-folder DIR] [--terminal] [--trace FILE] [PLUGIN...]"));
   EXPECT_THAT(run.out, HasSubstr("A terminal reports key presses only"));
+  EXPECT_THAT(run.out, HasSubstr("tarquel-emulator --help | --version"));
   EXPECT_EQ(run.err, "");
+}
+
+// Both builds name the release they belong to, the version in CMakeLists.txt, and do nothing else.
+TEST_F(EmulatorProgramTest, VersionIsTheReleasesOnBothBuilds) {
+  const ProgramRun runs[] = {Run({"--version"}), RunWindows({"--version"}), Run({"run", "missing.scenario", "--version"})};
+  for (const ProgramRun& run : runs) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "tarquel-emulator " TARQUEL_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 TEST_F(EmulatorProgramTest, WhatCannotBeUsedIsToldInWordsWithStatus2) {

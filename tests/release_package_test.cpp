@@ -1,13 +1,20 @@
 // The files players download beside the plug-ins, checked as shipped: their bytes, and that each
 // sample settings file holds exactly its plug-in's defaults, so that installing it changes
-// nothing the host can see.
+// nothing the host can see; and the package they download, as the Windows build installs it and
+// cmake/make_release_zip.cmake packs it: its folders, its bytes wherever it is packed, its README.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -19,6 +26,7 @@
 #include "host_emulator/profile_reader.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_test.h"
+#include "tests/support/program_run.h"
 #include "tests/support/shipped_scenarios.h"
 #include "tests/support/transcript.h"
 
@@ -264,6 +272,272 @@ TEST(PlayersReadme, NamesEveryFileAndSettingWithItsDefault) {
           << "the shipped line " << line << " is not shown as it is";
     }
   }
+}
+
+// The package players download. It holds one folder named with the version, so that unpacking it
+// into the game's folder overwrites nothing that is not ours; in it, what a first install copies,
+// what an update copies (never the settings files, which hold what a player chose), the checker,
+// and the README that says which is which.
+
+namespace fs = std::filesystem;
+
+const fs::path kSource(TARQUEL_SOURCE_DIR);
+const fs::path kWindowsBuild(TARQUEL_WINDOWS_BUILD_DIR);
+const std::string kRelease = std::string("Tarquel-") + TARQUEL_VERSION;
+// The example picture is drawn by tools/lay-out-release with the Linux checker; a stand-in here.
+const std::string kPictureStandIn = "the checker's picture of the shipped settings";
+
+// Every file of the package, under its folder, and what it must be byte for byte.
+struct PackageFile {
+  const char* entry;
+  std::function<std::string()> bytes;
+};
+
+std::function<std::string()> FileBytes(const fs::path& path) {
+  return [path] { return ReadFileBytes(path); };
+}
+
+const PackageFile kPackageFiles[] = {
+    {"First install/Tarquel Clock.asi", FileBytes(kWindowsBuild / "clock_overlay/Tarquel Clock.asi")},
+    {"First install/Tarquel HaltGlimmer.asi", FileBytes(kWindowsBuild / "brake_control/Tarquel HaltGlimmer.asi")},
+    {"First install/asi/Tarquel Clock.ini", FileBytes(kPackaging / "asi/Tarquel Clock.ini")},
+    {"First install/asi/Tarquel HaltGlimmer.ini", FileBytes(kPackaging / "asi/Tarquel HaltGlimmer.ini")},
+    {"Settings checker/tarquel-check-example.png", [] { return kPictureStandIn; }},
+    {"Settings checker/tarquel-check.exe", FileBytes(kWindowsBuild / "bin/tarquel-check.exe")},
+    {"Tarquel README.txt", FileBytes(kWindowsBuild / "packaging/Tarquel README.txt")},
+    {"Update/Tarquel Clock.asi", FileBytes(kWindowsBuild / "clock_overlay/Tarquel Clock.asi")},
+    {"Update/Tarquel HaltGlimmer.asi", FileBytes(kWindowsBuild / "brake_control/Tarquel HaltGlimmer.asi")},
+};
+const char* const kPackageFolders[] = {"", "First install/", "First install/asi/", "Settings checker/", "Update/"};
+
+// An even second, as a zip's times count in twos: 2023-11-14 22:13:20 UTC.
+constexpr long long kCommitTime = 1700000000;
+
+// The Windows build installed into `dist` as tools/lay-out-release installs it, with the picture.
+void Install(const fs::path& dist) {
+  fs::create_directories(dist);
+  const ProgramRun run =
+      RunProgram(TARQUEL_CMAKE, {"--install", kWindowsBuild.string(), "--prefix", dist.string()}, dist);
+  ASSERT_EQ(run.status, 0) << "cmake --install failed:\n" << run.out << run.err;
+  std::ofstream(dist / kRelease / "Settings checker/tarquel-check-example.png", std::ios::binary) << kPictureStandIn;
+}
+
+// Packs `dist` as tools/lay-out-release does, for a commit at `commitTime`, in the time zone `zone`
+// (a POSIX TZ), as on a machine that keeps another time.
+ProgramRun Pack(const fs::path& dist, long long commitTime = kCommitTime, const std::string& zone = "UTC") {
+  return RunProgram("env",
+                    {"TZ=" + zone, TARQUEL_CMAKE, "-DDIST_DIR=" + dist.string(), "-DVERSION=" TARQUEL_VERSION,
+                     "-DSOURCE_DATE_EPOCH=" + std::to_string(commitTime), "-P",
+                     (kSource / "cmake/make_release_zip.cmake").string()},
+                    dist.parent_path());
+}
+
+uint32_t LittleEndian(const std::string& bytes, size_t at, size_t width) {
+  uint32_t value = 0;
+  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+  return value;
+}
+
+// One entry of a zip's central directory, with what its local header adds.
+struct ZipEntry {
+  std::string name;
+  unsigned madeOn = 0;  // the system its attributes are of: 3 is Unix
+  uint16_t dosTime = 0, dosDate = 0;
+  uint32_t crc = 0, size = 0;
+  uint32_t mode = 0;        // the Unix mode, in the external attributes' high half
+  size_t extraBytes = 0;    // extra fields, in the central directory and the local header
+};
+
+// The entries of the zip in `bytes`, in its order; a failure when it cannot be read.
+std::vector<ZipEntry> ZipDirectory(const std::string& bytes) {
+  const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos || end + 22 > bytes.size()) {
+    ADD_FAILURE() << "no end of central directory in " << bytes.size() << " bytes";
+    return {};
+  }
+  std::vector<ZipEntry> entries;
+  const size_t count = LittleEndian(bytes, end + 10, 2);
+  size_t at = LittleEndian(bytes, end + 16, 4);
+  for (size_t i = 0; i < count; ++i) {
+    if (at + 46 > bytes.size() || bytes.compare(at, 4, std::string("PK\x01\x02", 4)) != 0) {
+      ADD_FAILURE() << "entry " << i << " at " << at << " is no central directory entry";
+      return {};
+    }
+    ZipEntry entry;
+    entry.madeOn = LittleEndian(bytes, at + 5, 1);
+    entry.dosTime = static_cast<uint16_t>(LittleEndian(bytes, at + 12, 2));
+    entry.dosDate = static_cast<uint16_t>(LittleEndian(bytes, at + 14, 2));
+    entry.crc = LittleEndian(bytes, at + 16, 4);
+    entry.size = LittleEndian(bytes, at + 24, 4);
+    const size_t nameLength = LittleEndian(bytes, at + 28, 2), extra = LittleEndian(bytes, at + 30, 2),
+                 comment = LittleEndian(bytes, at + 32, 2);
+    entry.mode = LittleEndian(bytes, at + 38, 4) >> 16;
+    const size_t local = LittleEndian(bytes, at + 42, 4);
+    entry.name = bytes.substr(at + 46, nameLength);
+    if (local + 30 > bytes.size() || bytes.compare(local, 4, std::string("PK\x03\x04", 4)) != 0) {
+      ADD_FAILURE() << entry.name << ": no local header at " << local;
+      return {};
+    }
+    entry.extraBytes = extra + LittleEndian(bytes, local + 28, 2);
+    entries.push_back(entry);
+    at += 46 + nameLength + extra + comment;
+  }
+  return entries;
+}
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const unsigned char c : bytes) {
+    crc ^= c;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A time as a zip holds it, in UTC: the date's and the time's 16 bits.
+std::pair<uint16_t, uint16_t> DosDateAndTime(long long seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  return {static_cast<uint16_t>((utc.tm_year - 80) << 9 | (utc.tm_mon + 1) << 5 | utc.tm_mday),
+          static_cast<uint16_t>(utc.tm_hour << 11 | utc.tm_min << 5 | utc.tm_sec / 2)};
+}
+
+TEST(ReleasePackage, HoldsOneVersionedFolderForAFirstInstallAnUpdateAndTheChecker) {
+  const emu::GameFolder scratch;
+  const fs::path dist = scratch.Path() / "dist";
+  ASSERT_NO_FATAL_FAILURE(Install(dist));
+  const ProgramRun packed = Pack(dist);
+  ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+  const std::string zipName = kRelease + ".zip";
+  const std::string zip = ReadFileBytes(dist / zipName);
+  const std::vector<ZipEntry> entries = ZipDirectory(zip);
+
+  std::map<std::string, const PackageFile*> files;
+  std::vector<std::string> expected;
+  for (const char* folder : kPackageFolders) expected.push_back(kRelease + "/" + folder);
+  for (const PackageFile& file : kPackageFiles) {
+    expected.push_back(kRelease + "/" + file.entry);
+    files[expected.back()] = &file;
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> names;
+  for (const ZipEntry& entry : entries) names.push_back(entry.name);
+  EXPECT_EQ(names, expected) << "the zip's entries, in its order";
+
+  const auto [date, time] = DosDateAndTime(kCommitTime);
+  for (const ZipEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    const bool folder = entry.name.ends_with("/");
+    EXPECT_EQ(entry.madeOn, 3u) << "attributes of Unix";
+    EXPECT_EQ(entry.mode, folder ? 040755u : 0100644u) << std::oct << "mode " << entry.mode;
+    EXPECT_EQ(entry.dosDate, date) << "the commit's date";
+    EXPECT_EQ(entry.dosTime, time) << "the commit's time of day, in UTC";
+    EXPECT_EQ(entry.extraBytes, 0u) << "extra fields carry the packer's owner and times";
+    if (const auto file = files.find(entry.name); file != files.end()) {
+      const std::string bytes = file->second->bytes();
+      ASSERT_FALSE(bytes.empty()) << "its source is missing";
+      EXPECT_EQ(entry.size, bytes.size());
+      EXPECT_EQ(entry.crc, Crc32(bytes)) << "its bytes are not the shipped file's";
+    }
+  }
+
+  EXPECT_EQ(ReadFileBytes(dist / (zipName + ".sha256")).find("  " + zipName + "\n"), size_t{64})
+      << "a checksum line as sha256sum writes it";
+  const ProgramRun verified = RunProgram("sha256sum", {"-c", zipName + ".sha256"}, dist);
+  EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+  EXPECT_EQ(verified.out, zipName + ": OK\n");
+}
+
+// Whatever times and permissions the files have where the release is laid out, and whatever time
+// zone the machine keeps, as another machine or a later build leaves them, the zip is the same,
+// byte for byte.
+TEST(ReleasePackage, IsTheSameBytesWhereverAndWheneverItIsPacked) {
+  const emu::GameFolder scratch;
+  const fs::path here = scratch.Path() / "dist", there = scratch.Path() / "another place" / "dist";
+  ASSERT_NO_FATAL_FAILURE(Install(here));
+  ASSERT_NO_FATAL_FAILURE(Install(there));
+  const auto later = fs::file_time_type::clock::now() + std::chrono::hours(1000);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(there / kRelease)) {
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    fs::last_write_time(entry.path(), later);
+  }
+  const ProgramRun packedHere = Pack(here), packedThere = Pack(there, kCommitTime, "XYZ-9");
+  ASSERT_EQ(packedHere.status, 0) << packedHere.err;
+  ASSERT_EQ(packedThere.status, 0) << packedThere.err;
+  const std::string zipName = kRelease + ".zip";
+  const std::string zip = ReadFileBytes(here / zipName);
+  ASSERT_FALSE(zip.empty());
+  EXPECT_TRUE(zip == ReadFileBytes(there / zipName)) << "the two zips differ";
+  EXPECT_EQ(ReadFileBytes(here / (zipName + ".sha256")), ReadFileBytes(there / (zipName + ".sha256")));
+  // The commit's time is in the bytes: another commit, another zip.
+  ASSERT_EQ(Pack(there, kCommitTime + 3600).status, 0);
+  EXPECT_FALSE(zip == ReadFileBytes(there / zipName)) << "the zip does not carry the commit's time";
+}
+
+// A release folder that lacks a file, or holds one that is not ours, is not packed, and a zip
+// from before is not left to be taken for this one.
+TEST(ReleasePackage, IsNotPackedWithAFileMissingOrAStrangerInIt) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& release)> spoil;
+    std::string says;
+  } cases[] = {
+      {"the update's clock missing", [](const fs::path& release) { fs::remove(release / "Update/Tarquel Clock.asi"); },
+       "lacks what players need: " + kRelease + "/Update/Tarquel Clock.asi"},
+      {"the README missing", [](const fs::path& release) { fs::remove(release / "Tarquel README.txt"); },
+       "lacks what players need: " + kRelease + "/Tarquel README.txt"},
+      {"a file left over", [](const fs::path& release) { std::ofstream(release / "First install/old.asi") << "old"; },
+       "holds what is no part of the release: " + kRelease + "/First install/old.asi"},
+      {"a folder left over", [](const fs::path& release) { fs::create_directories(release / "Update/asi"); },
+       "holds what is no part of the release: " + kRelease + "/Update/asi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const emu::GameFolder scratch;
+    const fs::path dist = scratch.Path() / "dist";
+    ASSERT_NO_FATAL_FAILURE(Install(dist));
+    const fs::path zip = dist / (kRelease + ".zip"), checksum = dist / (kRelease + ".zip.sha256");
+    std::ofstream(zip) << "an earlier zip";
+    std::ofstream(checksum) << "its checksum";
+    c.spoil(dist / kRelease);
+    const ProgramRun run = Pack(dist);
+    EXPECT_NE(run.status, 0) << run.out;
+    // CMake wraps its messages' lines.
+    const std::string said = std::regex_replace(run.err, std::regex(R"(\s+)"), " ");
+    EXPECT_NE(said.find(c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << run.err;
+    EXPECT_FALSE(fs::exists(zip)) << "a zip is left";
+    EXPECT_FALSE(fs::exists(checksum)) << "a checksum is left";
+  }
+}
+
+// The README players read first: it carries the version it came with, says which folder goes
+// where, and how to update without losing one's settings.
+TEST(PlayersReadme, CarriesTheVersionAndSaysWhichFolderGoesWhere) {
+  const std::string readme = ReadFileBytes(kWindowsBuild / "packaging/Tarquel README.txt");
+  ASSERT_FALSE(readme.empty()) << "the Windows build made no players' README";
+  EXPECT_NE(readme.find("version " TARQUEL_VERSION), std::string::npos);
+  EXPECT_EQ(readme.find('@'), std::string::npos) << "a placeholder is left";
+  for (const std::string& folder : {kRelease, std::string("First install"), std::string("Update"),
+                                    std::string("Settings checker")})
+    EXPECT_NE(readme.find(folder), std::string::npos) << "the folder " << folder << " is not named";
+  const size_t updating = readme.find("\r\nUpdating\r\n--------\r\n");
+  ASSERT_NE(updating, std::string::npos) << "no section \"Updating\"";
+  const size_t next = readme.find("\r\n\r\n\r\n", updating);
+  const std::string section = readme.substr(updating, next == std::string::npos ? std::string::npos : next - updating);
+  for (const char* says : {"Update", "Tarquel Clock.asi", "Tarquel HaltGlimmer.asi", ".ini"})
+    EXPECT_NE(section.find(says), std::string::npos) << "\"Updating\" does not name " << says << ":\n" << section;
+}
+
+// Each release says what it holds for players: the changelog starts with the version built.
+TEST(Changelog, StartsWithTheVersionBeingBuilt) {
+  std::istringstream changelog(ReadFileBytes(kSource / "CHANGELOG.md"));
+  std::string line;
+  while (std::getline(changelog, line) && !line.starts_with("## ")) {
+  }
+  EXPECT_TRUE(line.starts_with("## " TARQUEL_VERSION) && (line.size() == 3 + std::strlen(TARQUEL_VERSION) ||
+                                                           line[3 + std::strlen(TARQUEL_VERSION)] == ' '))
+      << "the first release in CHANGELOG.md is \"" << line << "\"; the build's version is " << TARQUEL_VERSION;
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST(SettingsCheckerProgram, ArgumentsExitStatusAndOutput) {
       {"colours asked for", clean, {"GAME", "--colour", "always"}, 0, {"\x1b["}, {}, {}},
       {"colours refused", clean, {"GAME", "--colour", "never"}, 0, {"#"}, {"\x1b["}, {}},
       {"no preview", clean, {"GAME", "--no-preview"}, 0, {"No warnings"}, {"+-----"}, {}},
-      {"help", clean, {"--help"}, 0, {"Usage: tarquel-check", "Exit status"}, {"Game folder"}, {}},
+      {"help", clean, {"--help"}, 0, {"Usage: tarquel-check", "--version", "Exit status"}, {"Game folder"}, {}},
+      {"version", clean, {"--version"}, 0, {"tarquel-check " TARQUEL_VERSION "\n"}, {"Game folder"}, {}},
       {"an unknown option", clean, {"GAME", "--fast"}, 2, {}, {"Game folder"}, {"unknown option --fast", "Usage"}},
       {"two folders", clean, {"GAME", "GAME"}, 2, {}, {}, {"one game folder at a time"}},
       {"a bad time", clean, {"--real-time", "25:00"}, 2, {}, {}, {"--real-time takes a time"}},
@@ -101,6 +102,14 @@ TEST(SettingsCheckerProgram, ARunPrintsItsGoldenTranscriptOnLinuxAndUnderWine) {
   const ProgramRun underWine = RunChecker(TARQUEL_CHECK_WINDOWS_PROGRAM, args, game.Path(), true);
   EXPECT_EQ(underWine.status, 1) << underWine.out << underWine.err;
   EXPECT_EQ(masked(underWine.out), masked(onLinux.out)) << "the Windows build printed otherwise under Wine";
+}
+
+// The Windows build, which players run, names the release's version as the Linux one does.
+TEST(SettingsCheckerProgram, TheWindowsBuildSaysItsVersion) {
+  CheckedGameFolder game;
+  const ProgramRun run = RunChecker(TARQUEL_CHECK_WINDOWS_PROGRAM, {"--version"}, game.Path(), true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(std::regex_replace(run.out, std::regex("\r\n"), "\n"), "tarquel-check " TARQUEL_VERSION "\n");
 }
 
 // The player's README shows a run; it must be what the program prints for the settings it names.
