@@ -6,6 +6,9 @@ set(TARQUEL_PLUGIN_COMPILE_OPTIONS -fno-exceptions -fno-rtti -Wall -Wextra -Wped
 
 set(TARQUEL_HOST_DEF ${PROJECT_SOURCE_DIR}/tools/script_host.def)
 if(WIN32)
+  # The plug-ins are DLLs without an export table, which GNU ld makes when it links with --dll
+  # instead of -shared (tarquel_add_plugin). The plug-ins are this project's only modules.
+  set(CMAKE_SHARED_MODULE_CREATE_CXX_FLAGS "")
   # The import library for the script host's DLL. GCC cannot emit the Microsoft-decorated names the
   # host exports, so the plug-ins call plain C names and this library binds each plain name to
   # its decorated export, both taken from the one .def we review.
@@ -65,12 +68,17 @@ function(tarquel_add_plugin target)
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unstripped)
     # No C or C++ runtime library: our own entry (common/dll_entry_win32.cpp) in place of the
     # runtime's start-up code, and of the C runtime only the functions msvcrt_imports.def names;
-    # KERNEL32's functions come from MinGW's import library. No export table (GNU ld would
-    # otherwise export every global), and no data imports that would need patching at load, as
-    # no start-up code is left to patch them: the linker refuses any reference that would.
+    # KERNEL32's functions come from MinGW's import library. No export table: linked as a DLL
+    # (--dll) rather than a shared library, GNU ld makes none, where it would otherwise export
+    # every global, or leave an empty table. A base of its own per file, as before, so that the
+    # system seldom has to move one. No data imports that would need patching at load, as no
+    # start-up code is left to patch them: the linker refuses any reference that would. The unwind
+    # data joins the read-only data (plugin_sections.ld).
     target_link_libraries(${target} PRIVATE script_host_import plugin_msvcrt_import kernel32)
-    target_link_options(${target} PRIVATE -nostdlib -Wl,--entry=PluginDllEntry -Wl,--exclude-all-symbols
-      -Wl,--gc-sections -Wl,--disable-runtime-pseudo-reloc)
+    target_link_options(${target} PRIVATE -nostdlib -Wl,--dll -Wl,--enable-auto-image-base
+      -Wl,--entry=PluginDllEntry -Wl,--gc-sections -Wl,--disable-runtime-pseudo-reloc
+      -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/plugin_sections.ld)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/plugin_sections.ld)
     # Players get the file without symbols; the linked one keeps them, so that the tests can
     # find the keyboard callback's code in it, which stripping leaves as it is.
     set(shipped "${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}.asi")
