@@ -132,6 +132,21 @@ std::string NumberText(Number value) {
   return std::string(text, result.ptr);
 }
 
+// A place on the screen, a fraction of its width or height, as the shortest text that gives the
+// same float when written as the setting's percentage: the plug-in reads "20" as 20 * 0.01f, a
+// float a hair below 0.2, and the player wrote 0.2 of the screen, not 0.19999999.
+std::string FractionText(float fraction) {
+  if (!std::isfinite(fraction) || std::fabs(fraction) >= 1e6f) return NumberText(fraction);
+  for (int decimals = 0; decimals <= 9; ++decimals) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(fraction), std::chars_format::fixed,
+                                      decimals);
+    const std::string candidate(text, result.ptr);
+    if (static_cast<float>(ParseDecimalAtof(candidate.c_str()) * 100) * 0.01f == fraction) return candidate;
+  }
+  return NumberText(fraction);
+}
+
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); });
 }
@@ -146,6 +161,67 @@ std::string Listed(const std::vector<std::string>& names) {
 std::string KeyText(uint32_t code) {
   const KeyInfo key = DescribeKey(code);
   return key.name.rfind("code ", 0) == 0 ? key.name : key.name + " (" + std::to_string(code) + ")";
+}
+
+// ---- The file's own lines ---------------------------------------------------------------------
+
+// A key line as the player wrote it, for what the profile functions do not tell: the lines above
+// the first section header, and which of two lines of one key is read. A file in UTF-16 has no
+// such lines, and the checker then says less.
+struct WrittenLine {
+  int sectionNumber = 0;  // 0 above the first header, 1 under the first, 2 under the second...
+  std::string section;    // the header's name, as written
+  std::string name;       // without the blanks around it
+  std::string value;      // without the blanks around it, quotes kept
+};
+
+std::string Trimmed(const std::string& text) {
+  const size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+}
+
+std::vector<WrittenLine> WrittenLines(const std::string& bytes) {
+  std::vector<WrittenLine> lines;
+  int sectionNumber = 0;
+  std::string section;
+  size_t at = bytes.rfind(kBom, 0) == 0 ? 3 : 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string line = Trimmed(bytes.substr(at, end - at));
+    at = end + 1;
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[' && line.find(']') != std::string::npos) {
+      ++sectionNumber;
+      section = Trimmed(line.substr(1, line.find(']') - 1));
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    lines.push_back({sectionNumber, section, Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1))});
+  }
+  return lines;
+}
+
+// The lines of `key` in the first section named `section`, in the file's order.
+std::vector<WrittenLine> LinesOfKey(const std::vector<WrittenLine>& lines, const std::string& section,
+                                    const std::string& key) {
+  int first = 0;
+  std::vector<WrittenLine> found;
+  for (const WrittenLine& line : lines) {
+    if (line.sectionNumber == 0 || !SameName(line.section, section)) continue;
+    if (first == 0) first = line.sectionNumber;
+    if (line.sectionNumber == first && SameName(line.name, key)) found.push_back(line);
+  }
+  return found;
+}
+
+// A value without the one pair of quotes the profile functions take off.
+std::string Unquoted(const std::string& value) {
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+    return value.substr(1, value.size() - 2);
+  return value;
 }
 
 // ---- One plug-in ------------------------------------------------------------------------------
@@ -223,10 +299,53 @@ size_t IntegerLength(const std::string& text) {
   return i > digits ? i : 0;
 }
 
-bool Hexadecimal(const std::string& text) {
-  size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
-  return text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-         std::isxdigit(static_cast<unsigned char>(text[i + 2]));
+// A number behind a C prefix: 0x hexadecimal, 0o octal, 0b binary. Windows reads only decimal,
+// so the 0 and no more; Wine reads a lower-case prefix's number.
+struct PrefixedNumber {
+  const char* kind;              // "hexadecimal", "octal", "binary"
+  unsigned long long magnitude;  // the number the prefix means, without its sign
+  uint32_t wineValue;            // the 32-bit wrap of the signed number
+  bool wineReads;                // a lower-case prefix
+};
+
+std::optional<PrefixedNumber> Prefixed(const std::string& text) {
+  const size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (text.size() < i + 3 || text[i] != '0') return std::nullopt;
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+  const int base = letter == 'x' ? 16 : letter == 'o' ? 8 : letter == 'b' ? 2 : 0;
+  if (base == 0) return std::nullopt;
+  const size_t digits = i + 2;
+  size_t end = digits;
+  unsigned long long magnitude = 0;
+  for (; end < text.size(); ++end) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[end])));
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
+    if (digit >= base) break;
+    magnitude = magnitude > (~0ULL - digit) / base ? ~0ULL : magnitude * base + digit;
+  }
+  if (end == digits) return std::nullopt;
+  const auto low = static_cast<uint32_t>(magnitude);
+  return PrefixedNumber{base == 16 ? "hexadecimal" : base == 8 ? "octal" : "binary", magnitude,
+                        text[0] == '-' ? 0u - low : low, letter == text[i + 1]};
+}
+
+// How Windows and Wine read a prefixed number, and which of them `value`, the reading here, is.
+std::string PrefixReadings(const PrefixedNumber& number, uint32_t value) {
+  if (!number.wineReads) return std::string("which neither Windows nor Wine reads: it reads as 0");
+  return std::string("which Windows does not read: it reads as 0 there and as ") + std::to_string(number.wineValue) +
+         " under Wine (here " + std::to_string(value) + ", as " + (value == 0 ? "on Windows" : "under Wine") + ")";
+}
+
+// What GetPrivateProfileIntA makes of a text on Windows: blanks, a sign, decimal digits, wrapped
+// to 32 bits.
+uint32_t WindowsInteger(const std::string& text) {
+  size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos) return 0;
+  const bool negative = text[i] == '-';
+  if (text[i] == '+' || text[i] == '-') ++i;
+  uint32_t value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) value = value * 10 + (text[i] - '0');
+  return negative ? 0u - value : value;
 }
 
 struct IntegerKey {
@@ -265,13 +384,11 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
                             (value == key.defaultValue ? " here, but Windows may read an empty number as 0" : "") +
                             "; to get the default (" + std::to_string(key.defaultValue) + "), delete the line"});
     result.valueWarned = true;
-  } else if (Hexadecimal(result.raw)) {
-    reading.source = "read as " + std::to_string(value) + " from a hexadecimal number";
-    const unsigned long long hex = std::strtoull(result.raw.c_str() + (result.raw[0] == '0' ? 0 : 1), nullptr, 16);
-    report.warnings.push_back(
-        {"hexadecimal", written + " is hexadecimal, which Windows does not read: it reads as 0 there" +
-                            (value != 0 ? " (" + std::to_string(value) + " here)" : "") +
-                            "; write the code in decimal: " + std::to_string(hex)});
+  } else if (const std::optional<PrefixedNumber> prefixed = Prefixed(result.raw)) {
+    const std::string kind = prefixed->kind;
+    reading.source = "read as " + std::to_string(value) + " from " + (kind == "octal" ? "an " : "a ") + kind + " number";
+    report.warnings.push_back({kind, written + " is " + kind + ", " + PrefixReadings(*prefixed, value) +
+                                         "; write it in decimal: " + std::to_string(prefixed->magnitude)});
     result.valueWarned = true;
   } else if (length == 0) {
     reading.source = "not a number, read as " + std::to_string(value);
@@ -335,8 +452,71 @@ std::string NameAdvice(const std::string& raw) {
   return ", which no key sends; write the key's code as a decimal number";
 }
 
+// A position with a decimal comma where the number stops after `length` characters ("12,5"), as
+// it should have been written ("12.5").
+std::optional<std::string> PointedDecimal(const std::string& read, size_t length) {
+  if (length == 0 || length + 1 >= read.size() || read[length] != ',' ||
+      !std::isdigit(static_cast<unsigned char>(read[length + 1])))
+    return std::nullopt;
+  size_t decimals = length + 1;
+  while (decimals < read.size() && std::isdigit(static_cast<unsigned char>(read[decimals]))) ++decimals;
+  return read.substr(0, length) + "." + read.substr(length + 1, decimals - length - 1);
+}
+
+bool IsPositionKey(const std::string& key) { return key == kXCoordName || key == kYCoordName; }
+
+// What would still be wrong with the value of a line the plug-in does not read (above the first
+// header, in another section, misspelt, in the other plug-in's file) once the line is put right,
+// so that one warning tells all that is wrong with the line: "" when nothing would be.
+// `key` is the setting the line is meant for, `value` its value without quotes.
+std::string ValueProblem(const std::string& key, const std::string& value) {
+  if (value.empty()) return "";
+  if (IsPositionKey(key)) {
+    size_t length = 0;
+    const double percent = ParseDecimalPrefix(value.c_str(), &length);
+    if (length == 0) return "it is not a number, and would put the clock against the screen's edge";
+    if (const std::optional<std::string> pointed = PointedDecimal(value, length))
+      return "only a point separates decimals: write " + Shown(*pointed);
+    if (!std::isfinite(percent)) return "it is no place on the screen";
+    if (percent < 0 || percent > 100) return NumberText(percent) + " % is off the screen: 0 to 100 % is on it";
+    return "";
+  }
+  const bool start = key == kEnableAtStartName;
+  if (const std::optional<PrefixedNumber> prefixed = Prefixed(value))
+    return std::string("it is ") + prefixed->kind + ", which Windows does not read; write it in decimal: " +
+           std::to_string(prefixed->magnitude);
+  if (IntegerLength(value) == 0)
+    return start ? "it is not a number; write 1 to start the feature on, 0 to start it off"
+                 : "it is not a number and would read as 0" + NameAdvice(value);
+  const uint32_t code = WindowsInteger(value);
+  if (start) return code == 0 || code == 1 ? "" : "it takes 1 (on) or 0 (off)";
+  const KeyInfo info = DescribeKey(code);
+  switch (info.reach) {
+    case KeyReach::MouseButton: return "it is the " + Lower(info.name) + ", but the plug-in hears only the keyboard";
+    case KeyReach::NoKey: return "no key sends code " + std::to_string(code);
+    case KeyReach::OutOfTable: return "only codes 0 to 254 can fire";
+    case KeyReach::Keyboard:
+    case KeyReach::UncommonKey: break;
+  }
+  return "";
+}
+
+// The sentence a warning about a misplaced line ends with when its value is wrong too.
+std::string AlsoWrong(const std::string& when, const std::string& key, const std::string& written,
+                      const std::string& value) {
+  const std::string problem = ValueProblem(key, value);
+  return problem.empty() ? "" : ". " + when + ", " + written + " would still not work: " + problem;
+}
+
+// A clock position as the plug-in reads it, and as the player wrote it.
+struct PositionReading {
+  float fraction = 0;       // of the screen
+  std::string written;      // "XCoord=95", or "" when the default is taken
+  bool warned = false;      // a warning already says the place is off the screen or none at all
+};
+
 // A clock position, read as the plug-in reads it: the fraction of the screen it gives.
-float ReadPositionKey(const FileView& view, const char* name, double defaultPercent,
+PositionReading ReadPositionKey(const FileView& view, const char* name, double defaultPercent,
                                 const char* edge, const char* dimension, PluginReport& report) {
   const ClockPositionText text = ReadClockPositionText(name, defaultPercent);
   const float fraction = ClockPositionFromText(text.text);
@@ -346,14 +526,14 @@ float ReadPositionKey(const FileView& view, const char* name, double defaultPerc
   reading.name = name;
   reading.value = NumberText(percent) + " %";
   reading.details.push_back(std::isfinite(fraction)
-                                ? std::string(edge) + " edge at " + NumberText(fraction) + " of the screen's " +
+                                ? std::string(edge) + " edge at " + FractionText(fraction) + " of the screen's " +
                                       dimension
                                 : std::string("no place on the screen"));
   const bool present = KeyPresent(view.file, view.section, name);
   if (!present) {
     reading.source = DefaultSource(view, name);
     report.readings.push_back(reading);
-    return fraction;
+    return {fraction, "", false};
   }
   const std::string raw = ReadValue(view.file, view.section, name);
   const std::string written = std::string(name) + "=" + Shown(raw);
@@ -374,17 +554,14 @@ float ReadPositionKey(const FileView& view, const char* name, double defaultPerc
       ignored += (ignored.empty() ? "" : ", ") + std::string("cut to its first ") +
                  std::to_string(read.size()) + " characters";
     reading.source = ignored.empty() ? "as written" : "read partly: " + ignored;
-    if (length < read.size() && read[length] == ',' && length + 1 < read.size() &&
-        std::isdigit(static_cast<unsigned char>(read[length + 1]))) {
-      size_t decimals = length + 1;
-      while (decimals < read.size() && std::isdigit(static_cast<unsigned char>(read[decimals]))) ++decimals;
-      const std::string pointed = read.substr(0, length) + "." + read.substr(length + 1, decimals - length - 1);
+    if (const std::optional<std::string> pointed = PointedDecimal(read, length)) {
       report.warnings.push_back({"decimal comma", written + " reads as " + NumberText(percent) +
                                                       " %: only a point separates decimals, whatever "
                                                       "the computer's regional settings; write " +
-                                                      Shown(pointed)});
+                                                      Shown(*pointed)});
     }
   }
+  const bool warned = !std::isfinite(percent) || !std::isfinite(fraction) || percent < 0 || percent > 100;
   if (!std::isfinite(percent) || !std::isfinite(fraction)) {
     report.warnings.push_back({"not a finite number",
                                written + " reads as " + NumberText(percent) +
@@ -396,7 +573,47 @@ float ReadPositionKey(const FileView& view, const char* name, double defaultPerc
                                                      ", off the screen: 0 to 100 % is on it"});
   }
   report.readings.push_back(reading);
-  return fraction;
+  return {fraction, written, warned};
+}
+
+// Whether the clock's line lies wholly on the screen, by the box the pictures draw it in; either
+// clock's, whichever is wider, at any time (the font's digits are all as wide). Each position is
+// on the screen here: a line past the right or bottom edge is cut by the game.
+void CheckClockOnScreen(const PositionReading& x, const PositionReading& y, PluginReport& report) {
+  std::optional<screen::ScreenBox> widest;
+  for (const char* label : {kGameClockLabel, kRealClockLabel}) {
+    char text[128];
+    std::snprintf(text, sizeof text, kClockLineFormat, label, 0, 0);
+    const std::optional<screen::ScreenBox> box = screen::LineBox({text, kClockScale, kClockCentred, x.fraction, y.fraction});
+    if (box && (!widest || box->right > widest->right)) widest = box;
+  }
+  if (!widest) return;
+  const bool pastRight = widest->right > 1, pastBottom = widest->bottom > 1;
+  if (!pastRight && !pastBottom) return;
+  auto named = [](const PositionReading& position, const char* name, double defaultPercent) {
+    return position.written.empty() ? std::string(name) + "'s default, " + NumberText(defaultPercent) + " %,"
+                                    : position.written;
+  };
+  std::string causes;
+  if (pastRight) causes = named(x, kXCoordName, kXCoordDefaultPercent);
+  if (pastBottom) causes += (causes.empty() ? "" : " and ") + named(y, kYCoordName, kYCoordDefaultPercent);
+  auto percent = [](double fraction) { return NumberText(std::round(fraction * 1000) / 10); };
+  std::string keep;
+  if (pastRight)
+    keep = std::string(kXCoordName) + " at most " + NumberText(std::floor((1 - (widest->right - widest->left)) * 100));
+  if (pastBottom)
+    keep += (keep.empty() ? "" : " and ") + std::string(kYCoordName) + " at most " +
+            NumberText(std::floor((1 - (widest->bottom - widest->top)) * 100));
+  const bool shows = widest->left < 1 && widest->top < 1;
+  report.warnings.push_back(
+      {shows ? "partly off the screen" : "off the screen",
+       causes + (pastRight && pastBottom ? " put" : " puts") + " the clock's line " +
+           (shows ? "partly" : "wholly") + " off the screen: it covers " + percent(widest->left) + " to " +
+           percent(widest->right) + " % across, " + percent(widest->top) + " to " + percent(widest->bottom) +
+           " % down, and the game cuts " + (shows ? "what lies" : "all that lies") + " past the " +
+           (pastRight && pastBottom ? "right and bottom edges" : pastRight ? "right edge" : "bottom edge") +
+           "; " + keep + " keep" + (pastRight && pastBottom ? "" : "s") +
+           " it whole (measured with the checker's font; the game's is a little different)"});
 }
 
 // What the checker knows of a plug-in: its name, its settings file and its keys.
@@ -425,22 +642,40 @@ void CheckKeyNames(const FileView& view, const PluginFiles& self, const PluginFi
     return "";
   };
   const std::string section = view.section;
+  const std::vector<WrittenLine> lines = WrittenLines(view.look.bytes);
   // In [Settings]: repeats and names the plug-in does not read.
   std::vector<std::string> seen;
   for (const std::string& key : view.keys) {
     if (Contains(seen, key)) {
-      if (Contains(known, key))
-        report.warnings.push_back({"repeated key", Shown(key) + " is written more than once in [" + section +
-                                                        "]: only the first is read (" + Shown(key) + "=" +
-                                                        Shown(ReadValue(view.file, view.section, key.c_str())) + ")"});
+      if (!Contains(known, key)) continue;
+      // Quoted as written: the names may differ in case, and the line read is the first.
+      const std::vector<WrittenLine> written = LinesOfKey(lines, section, key);
+      std::string text;
+      if (written.size() >= 2) {
+        text = Shown(written[0].name) + " is written " + std::to_string(written.size()) + " times in [" + section +
+               "]: only the first line is read, " + Shown(written[0].name + "=" + written[0].value) + "; ";
+        for (size_t i = 1; i < written.size(); ++i)
+          text += (i > 1 ? ", " : "") + Shown(written[i].name + "=" + written[i].value);
+        text += written.size() > 2 ? " are ignored" : " is ignored";
+      } else {
+        const std::string first = *std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return SameName(s, key); });
+        text = Shown(first) + " is written more than once in [" + section + "]: only the first is read (" +
+               Shown(first) + "=" + Shown(ReadValue(view.file, view.section, key.c_str())) + ")";
+      }
+      report.warnings.push_back({"repeated key", text});
       continue;
     }
     seen.push_back(key);
     if (Contains(known, key)) continue;
+    const std::string value = ReadValue(view.file, view.section, key.c_str());
+    const std::string written = Shown(key) + "=" + Shown(value);
     if (Contains(other.keys, key)) {
+      const std::string real = *std::find_if(other.keys.begin(), other.keys.end(),
+                                             [&](const std::string& k) { return SameName(k, key); });
       report.warnings.push_back({"other plug-in's key", Shown(key) + " is a setting of " + other.name +
                                                             ": it belongs in " + other.SettingsName() +
-                                                            "; here it is ignored"});
+                                                            "; here it is ignored" +
+                                                            AlsoWrong("There", real, written, value)});
       continue;
     }
     const std::string real = realKeyFor(key);
@@ -448,7 +683,8 @@ void CheckKeyNames(const FileView& view, const PluginFiles& self, const PluginFi
       const bool realThere = Contains(view.keys, real);
       report.warnings.push_back({"misspelt key", Shown(key) + " is not a setting of " + self.name +
                                                      ": did you mean " + real + "? As it is, the line is ignored" +
-                                                     (realThere ? "" : " and " + real + " takes its default")});
+                                                     (realThere ? "" : " and " + real + " takes its default") +
+                                                     AlsoWrong("Once renamed", real, real + "=" + Shown(value), value)});
     } else {
       report.warnings.push_back({"unknown key", Shown(key) + " is not a setting of " + self.name + " and is ignored"});
     }
@@ -462,56 +698,67 @@ void CheckKeyNames(const FileView& view, const PluginFiles& self, const PluginFi
     }
     if (name.rfind(kBom, 0) == 0) continue;  // told with the byte-order mark
     std::vector<std::string> strays;
+    std::string alsoWrong;
     for (const std::string& key : ListNames(view.file, name.c_str())) {
-      if (!realKeyFor(key).empty()) strays.push_back(Shown(key));
+      const std::string real = realKeyFor(key);
+      if (real.empty()) continue;
+      strays.push_back(Shown(key));
+      const std::string value = ReadValue(view.file, name.c_str(), key.c_str());
+      alsoWrong += AlsoWrong("Once moved", real, Shown(key) + "=" + Shown(value), value);
     }
     if (strays.empty()) continue;
     const std::string hint = CloseName(name, section) ? " (did you mean [" + section + "]?)" : "";
     report.warnings.push_back({"outside [" + section + "]", Listed(strays) + (strays.size() > 1 ? " are" : " is") +
                                                                 " in the section [" + Shown(name) + "]" + hint +
-                                                                ", but the plug-in reads only [" + section + "]"});
+                                                                ", but the plug-in reads only [" + section + "]" +
+                                                                alsoWrong});
   }
   if (settingsSections > 1)
     report.warnings.push_back({"repeated section", "[" + section + "] is written " + std::to_string(settingsSections) +
                                                        " times; keep one: here only the first is read, the keys of the others are ignored"});
   // Lines above the first section header belong to no section: the profile functions never
   // show them, so they are looked for in the file's own lines.
-  const std::string& bytes = view.look.bytes;
-  size_t at = bytes.rfind(kBom, 0) == 0 ? 3 : 0;
   std::vector<std::string> above;
-  while (at < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(at, end - at);
-    at = end + 1;
-    line.erase(0, line.find_first_not_of(" \t"));
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[' && line.find(']') != std::string::npos) break;
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    std::string name = line.substr(0, equals);
-    name.erase(name.find_last_not_of(" \t") + 1);
-    if (!realKeyFor(name).empty()) above.push_back(Shown(name));
+  std::string alsoWrong;
+  for (const WrittenLine& line : lines) {
+    if (line.sectionNumber != 0) break;
+    const std::string real = realKeyFor(line.name);
+    if (real.empty()) continue;
+    above.push_back(Shown(line.name));
+    alsoWrong += AlsoWrong("Once moved", real, Shown(line.name + "=" + line.value), Unquoted(line.value));
   }
   if (!above.empty()) {
     report.warnings.push_back({"outside [" + section + "]", Listed(above) + (above.size() > 1 ? " stand" : " stands") +
                                                                 " above the first section header, where nothing is read: "
                                                                 "put a line [" + section + "] above " +
-                                                                (above.size() > 1 ? "them" : "it")});
+                                                                (above.size() > 1 ? "them" : "it") + alsoWrong});
   }
 }
 
 void CheckByteOrderMark(const FileView& view, PluginReport& report) {
-  if (view.look.bytes.rfind(kBom, 0) != 0) return;
+  const std::string& bytes = view.look.bytes;
+  if (bytes.rfind(kBom, 0) != 0) return;
   const std::string section = view.section;
+  // Only a mark in front of the section's own header makes the two systems read the settings
+  // differently; in front of a comment or another line it costs nothing but that line.
+  const std::string firstLine = Trimmed(bytes.substr(3, bytes.find_first_of("\r\n", 3) - 3));
+  const size_t close = firstLine.find(']');
+  const bool hidesSection = !firstLine.empty() && firstLine[0] == '[' && close != std::string::npos &&
+                            SameName(Trimmed(firstLine.substr(1, close - 1)), section);
+  const std::string fix = "save the file as ANSI, or as UTF-8 without a byte-order mark";
+  if (!hidesSection) {
+    report.warnings.push_back({"byte-order mark", "the file starts with a UTF-8 byte-order mark, which Windows reads "
+                                                  "as text of the first line; " + fix});
+    return;
+  }
+  const std::string windows = "Windows reads the mark as text of the first line, so it does not find [" + section +
+                              "] and every setting takes its default";
+  const std::string wine = "Wine skips the mark and reads the settings";
   report.warnings.push_back(
-      {"byte-order mark",
-       view.hasSection
-           ? "the file starts with a UTF-8 byte-order mark, which Windows reads as text of the first line; "
-             "save it as ANSI, or as UTF-8 without a byte-order mark"
-           : "the file starts with a UTF-8 byte-order mark, which Windows reads as text of the first line: "
-             "it hides the section [" + section + "], so every setting takes its default; save the file "
-             "as ANSI, or as UTF-8 without a byte-order mark"});
+      {"byte-order mark", "the file starts with a UTF-8 byte-order mark in front of [" + section + "]. " +
+                              (view.hasSection ? wine + " (as read here); " + windows
+                                               : windows + " (as read here); " + wine) +
+                              ". To be read alike by both, " + fix});
 }
 
 // A plug-in's file as the profile functions show it, and its report as far as that goes, before
@@ -521,7 +768,59 @@ struct PluginCheck {
   PluginReport report;
 };
 
-PluginCheck StartCheck(const fs::path& folder, const PluginFiles& plugin) {
+// The folders a player plausibly puts a plug-in's files in besides the right one: the game's main
+// folder, asi/, and the folders other mods use.
+const char* const kPlaces[] = {"", "asi/", "scripts/", "plugins/"};
+
+const char kHiddenEnding[] =
+    " (Windows hides a .txt ending unless File name extensions is ticked in Explorer's View menu)";
+
+// Where `name` is in `folder` besides `right`, each place with and without a .txt ending that an
+// editor or a download added; relative to the folder, with '/'.
+std::vector<std::string> FoundElsewhere(const fs::path& folder, const std::string& name, const std::string& right,
+                                        bool skipTop) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const char* place : kPlaces) {
+    if (skipTop && place[0] == '\0') continue;
+    for (const std::string& file : {name, name + ".txt"}) {
+      const std::string relative = place + file;
+      if (relative != right && fs::exists(folder / relative, error)) found.push_back(relative);
+    }
+  }
+  return found;
+}
+
+bool EndsWithTxt(const std::string& path) { return path.size() > 4 && Lower(path.substr(path.size() - 4)) == ".txt"; }
+
+// What to do with a plug-in file found where the game does not load it.
+std::string MisplacedPluginText(const std::string& found, const PluginReport& report) {
+  const std::string top = found.find('/') == std::string::npos ? "" : found.substr(0, found.find('/'));
+  if (report.asiPresent && EndsWithTxt(found))
+    return found + " is not loaded as a plug-in, and " + report.asiFile + " is in the game's main folder already: "
+           "delete it";
+  if (report.asiPresent)
+    return found + " is a second copy of the plug-in: " + report.asiFile + " in the game's main folder is the one it "
+           "needs; delete this one, or a plug-in loader that looks in " + top + "/ too loads the plug-in twice";
+  std::string text = found + (top.empty() ? " is not loaded as a plug-in" : " is in the " + top + " folder, where a plug-in loader may not look") + ": ";
+  if (top.empty()) return text + "rename it to " + report.asiFile + kHiddenEnding;
+  text += "move it to the game's main folder, next to the game's .exe";
+  if (EndsWithTxt(found)) text += ", and rename it to " + report.asiFile + kHiddenEnding;
+  return text;
+}
+
+// What to do with a settings file found where the plug-in does not read it.
+std::string MisplacedSettingsText(const std::string& found, const PluginReport& report, bool rightThere) {
+  const std::string name = fs::path(report.settings).filename().string();
+  std::string text = found + " is never read: the plug-in reads only " + report.settings + "; ";
+  if (rightThere) return text + report.settings + " is there too: keep the settings you want in that one and delete this one";
+  const bool inAsi = fs::path(found).parent_path() == fs::path(report.settings).parent_path();
+  if (!inAsi) text += "move it into the asi folder of the game's main folder";
+  if (EndsWithTxt(found)) text += std::string(inAsi ? "" : ", and ") + "rename it to " + name + kHiddenEnding;
+  return text;
+}
+
+PluginCheck StartCheck(const fs::path& folder, const PluginFiles& plugin, bool checkingAsiFolder) {
   PluginCheck check{ViewFile(plugin.settingsFile, plugin.section, folder / plugin.settingsFile), {}};
   const FileView& view = check.view;
   PluginReport& report = check.report;
@@ -530,7 +829,8 @@ PluginCheck StartCheck(const fs::path& folder, const PluginFiles& plugin) {
   report.settings = plugin.SettingsName();
   std::error_code error;
   report.asiPresent = fs::is_regular_file(folder / report.asiFile, error);
-  report.installed = report.asiPresent || view.look.state != FileState::Missing;
+  const bool settingsThere = view.look.state != FileState::Missing;
+  report.installed = report.asiPresent || settingsThere;
   switch (view.look.state) {
     case FileState::Missing: report.fileState = "not there: every setting takes its default"; break;
     case FileState::Readable: report.fileState = "read"; break;
@@ -539,25 +839,26 @@ PluginCheck StartCheck(const fs::path& folder, const PluginFiles& plugin) {
       report.unreadable = true;
       break;
   }
-  if (!report.asiPresent && view.look.state != FileState::Missing) {
+  const std::vector<std::string> plugins = FoundElsewhere(folder, report.asiFile, report.asiFile, false);
+  for (const std::string& found : plugins) {
+    if (report.asiFoundAt.empty() && !EndsWithTxt(found)) report.asiFoundAt = found;
+    report.warnings.push_back({"misplaced plug-in", MisplacedPluginText(found, report)});
+  }
+  if (!report.asiPresent && settingsThere && plugins.empty()) {
     report.warnings.push_back({"plug-in missing", report.settings + " is here, but " + report.asiFile +
                                                       " is not: without it these settings do nothing"});
   }
-  // Copies Windows may have named otherwise than the plug-in looks for.
+  // In an asi folder checked as if it were the game's, the settings files at its top are where
+  // they belong; the folder's warning says so.
   const std::string name = fs::path(report.settings).filename().string();
-  for (const fs::path& stray : {folder / name, folder / (name + ".txt"), folder / "asi" / (name + ".txt")}) {
-    if (fs::exists(stray, error)) {
-      report.warnings.push_back({"misplaced file", fs::relative(stray, folder, error).generic_string() +
-                                                       " is never read: the plug-in reads only " +
-                                                       report.settings});
-    }
-  }
+  for (const std::string& found : FoundElsewhere(folder, name, report.settings, checkingAsiFolder))
+    report.warnings.push_back({"misplaced file", MisplacedSettingsText(found, report, settingsThere)});
   CheckByteOrderMark(view, report);
   return check;
 }
 
-void CheckClock(const fs::path& folder, FolderReport& out) {
-  auto [view, report] = StartCheck(folder, kClock);
+void CheckClock(const fs::path& folder, bool checkingAsiFolder, FolderReport& out) {
+  auto [view, report] = StartCheck(folder, kClock, checkingAsiFolder);
 
   SettingReading key;
   const IntegerReading switchKey =
@@ -566,15 +867,18 @@ void CheckClock(const fs::path& folder, FolderReport& out) {
   report.readings.push_back(key);
   out.switchClockKey = switchKey.value;
   // In the plug-in's order: XCoord, then YCoord.
-  out.clockX = ReadPositionKey(view, kXCoordName, kXCoordDefaultPercent, "left", "width", report);
-  out.clockY = ReadPositionKey(view, kYCoordName, kYCoordDefaultPercent, "top", "height", report);
+  const PositionReading x = ReadPositionKey(view, kXCoordName, kXCoordDefaultPercent, "left", "width", report);
+  const PositionReading y = ReadPositionKey(view, kYCoordName, kYCoordDefaultPercent, "top", "height", report);
+  out.clockX = x.fraction;
+  out.clockY = y.fraction;
+  if (!x.warned && !y.warned) CheckClockOnScreen(x, y, report);
 
   CheckKeyNames(view, kClock, kHaltGlimmer, report);
   out.clock = std::move(report);
 }
 
-void CheckHaltGlimmer(const fs::path& folder, FolderReport& out) {
-  auto [view, report] = StartCheck(folder, kHaltGlimmer);
+void CheckHaltGlimmer(const fs::path& folder, bool checkingAsiFolder, FolderReport& out) {
+  auto [view, report] = StartCheck(folder, kHaltGlimmer, checkingAsiFolder);
 
   SettingReading key;
   const IntegerReading disableKey =
@@ -637,9 +941,13 @@ void WritePlugin(std::ostream& out, const PluginReport& report) {
   out << report.plugin << "\n";
   if (!report.installed) {
     out << "  not installed here: neither " << report.asiFile << " nor " << report.settings << " is in this folder\n";
+    // What is found elsewhere is still told, and counted in the total.
+    WriteWarnings(out, report.warnings, "  ");
     return;
   }
-  out << "  " << report.asiFile << ": " << (report.asiPresent ? "here" : "not here") << "\n";
+  out << "  " << report.asiFile << ": "
+      << (report.asiPresent ? "here" : report.asiFoundAt.empty() ? "not here" : "not here, but in " + report.asiFoundAt)
+      << "\n";
   out << "  " << report.settings << ": " << report.fileState << "\n";
   for (const SettingReading& reading : report.readings) {
     std::string line = "    " + reading.name;
@@ -672,18 +980,38 @@ FolderReport CheckGameFolder(const fs::path& folder) {
     report.folderProblem = fs::exists(folder, error) ? "it is not a folder" : "there is no such folder";
     return report;
   }
+  // A player who opened the asi folder instead of the game's: its settings files are at its top.
+  fs::path name = fs::path(report.folder).filename();
+  if (name.empty()) name = fs::path(report.folder).parent_path().filename();
+  std::vector<std::string> settingsAtTop;
+  if (Lower(name.string()) == "asi") {
+    for (const PluginFiles* plugin : {&kClock, &kHaltGlimmer}) {
+      const std::string file = fs::path(plugin->SettingsName()).filename().string();
+      for (const std::string& found : {file, file + ".txt"})
+        if (fs::exists(folder / found, error)) settingsAtTop.push_back(found);
+    }
+  }
   {
     const InFolder inFolder(folder);
     if (inFolder.Failed()) {
       report.folderProblem = "it cannot be entered: " + inFolder.Problem();
       return report;
     }
-    CheckClock(fs::path("."), report);
-    CheckHaltGlimmer(fs::path("."), report);
+    CheckClock(fs::path("."), !settingsAtTop.empty(), report);
+    CheckHaltGlimmer(fs::path("."), !settingsAtTop.empty(), report);
   }
-  if (!report.clock.installed && !report.haltGlimmer.installed) {
-    report.warnings.push_back({"nothing installed", "no Tarquel plug-in and no settings file of one is here: is "
-                                                     "this the game's main folder, the one that holds its .exe?"});
+  if (!settingsAtTop.empty()) {
+    report.warnings.push_back(
+        {"asi folder", "this folder is named asi and holds " + Listed(settingsAtTop) +
+                           ": it looks like the asi folder inside the game's main folder, where the settings files "
+                           "belong. Check the game's main folder, the one above this one: run tarquel-check there, "
+                           "or tarquel-check .. from here"});
+  } else if (!report.clock.installed && !report.haltGlimmer.installed) {
+    const bool foundSome = !report.clock.warnings.empty() || !report.haltGlimmer.warnings.empty();
+    report.warnings.push_back({"nothing installed", std::string("no Tarquel plug-in and no settings file of one is ") +
+                                                     (foundSome ? "where the game looks for them, only the files above"
+                                                                : "here") +
+                                                     ": is this the game's main folder, the one that holds its .exe?"});
   }
   if (report.clock.installed && report.haltGlimmer.installed && report.switchClockKey == report.disableKey &&
       CanFire(DescribeKey(report.switchClockKey).reach)) {

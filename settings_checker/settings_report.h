@@ -30,6 +30,7 @@ struct PluginReport {
   std::string asiFile;   // "Tarquel Clock.asi", in the game folder
   std::string settings;  // "asi/Tarquel Clock.ini"
   bool asiPresent = false;
+  std::string asiFoundAt;     // where the .asi is instead, such as "asi/Tarquel Clock.asi", or ""
   bool installed = false;     // its .asi or its settings file is here
   std::string fileState;      // "read", "not there: ...", "cannot be read: ..."
   bool unreadable = false;    // the settings file is there but cannot be read
@@ -49,6 +50,7 @@ struct FolderReport {
   uint32_t switchClockKey = 0, disableKey = 0;
   int32_t enableAtStart = 0;
 
+  // Every warning the report prints, whether or not a plug-in is installed.
   size_t WarningCount() const;
   // 0 nothing to warn about, 1 warnings, 2 the folder or a settings file cannot be read.
   int ExitStatus() const;

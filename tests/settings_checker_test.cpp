@@ -74,6 +74,15 @@ std::string WithLineEnds(const std::string& text, const std::string& end) {
   return out;
 }
 
+// The total a report ends with counts the warnings it prints, no more: a warning about a plug-in
+// that is not installed is printed too.
+void ExpectEveryWarningPrinted(const FolderReport& report) {
+  const std::string text = ReportText(report);
+  size_t printed = 0;
+  for (size_t at = text.find("warning ("); at != std::string::npos; at = text.find("warning (", at + 1)) ++printed;
+  EXPECT_EQ(printed, report.WarningCount()) << "warnings printed and counted differ:\n" << text;
+}
+
 struct PluginFixtures {
   const char* folder;    // under tests/fixtures/check
   const char* fileName;  // the settings file it stands for, in asi/
@@ -110,9 +119,50 @@ TEST(SettingsChecker, FixtureFilesGiveTheirWarningsExitStatusAndReport) {
         EXPECT_EQ(report.ExitStatus(), exit) << ReportText(report);
         EXPECT_EQ(Joined(WarningKinds(report)), kinds) << ReportText(report);
         ExpectGoldenFile(golden, ReportText(report), "the checker reported otherwise");
+        ExpectEveryWarningPrinted(report);
         if (HasFailure()) break;  // one report of a fault is enough
       }
     }
+  }
+}
+
+// Whole game folders, each a folder of tests/fixtures/check/folders/ with the files a player put
+// in it and a file "expect" that says in its comments what the checker must find, and in a line
+// "; check: SUBFOLDER" when the player checks a folder inside the game's. The report is kept as
+// tests/transcripts/check/folder_<name>.txt (.wine.txt where Wine reads otherwise).
+TEST(SettingsChecker, FixtureFoldersGiveTheirWarningsExitStatusAndReport) {
+  const fs::path fixtures = fs::path(TARQUEL_SOURCE_DIR) / "tests/fixtures/check/folders";
+  const std::regex expectation(R"(exit (\d); warnings: ([^\r\n]*))");
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(fixtures)) folders.push_back(entry.path());
+  std::sort(folders.begin(), folders.end());
+  ASSERT_FALSE(folders.empty()) << "no fixture folders in " << fixtures;
+  for (const fs::path& fixture : folders) {
+    const std::string name = fixture.filename().string();
+    SCOPED_TRACE("folder " + name);
+    const std::string expect = ReadFileBytes(fixture / "expect");
+    std::optional<std::string> expected = FixtureDirective(expect, "expect");
+    if (UnderWine()) {
+      if (auto wine = FixtureDirective(expect, "expect under Wine")) expected = wine;
+    }
+    std::smatch match;
+    if (!expected || !std::regex_search(*expected, match, expectation)) {
+      ADD_FAILURE() << name << "/expect says nothing of what the folder should produce";
+      continue;
+    }
+    CheckedGameFolder game;
+    for (const auto& entry : fs::recursive_directory_iterator(fixture)) {
+      const fs::path relative = fs::relative(entry.path(), fixture);
+      if (entry.is_regular_file() && relative != "expect") game.Write(relative.generic_string(), ReadFileBytes(entry.path()));
+    }
+    const FolderReport report = check::CheckGameFolder(game.Path() / FixtureDirective(expect, "check").value_or(""));
+    EXPECT_EQ(report.ExitStatus(), std::stoi(match[1])) << ReportText(report);
+    EXPECT_EQ(Joined(WarningKinds(report)), match[2].str()) << ReportText(report);
+    const std::string stem = "check/folder_" + name;
+    const bool wineCopy = fs::exists(fs::path(TARQUEL_SOURCE_DIR) / "tests/transcripts" / (stem + ".wine.txt"));
+    ExpectGoldenFile(stem + (UnderWine() && wineCopy ? ".wine.txt" : ".txt"), ReportText(report),
+                     "the checker reported otherwise");
+    ExpectEveryWarningPrinted(report);
   }
 }
 
@@ -189,6 +239,7 @@ TEST(SettingsChecker, FolderCases) {
     EXPECT_EQ(report.ExitStatus(), cases[i].exit) << "case " << i << " (" << cases[i].what << ")\n" << ReportText(report);
     EXPECT_EQ(Joined(WarningKinds(report)), cases[i].kinds)
         << "case " << i << " (" << cases[i].what << ")\n" << ReportText(report);
+    ExpectEveryWarningPrinted(report);
   }
 }
 
