@@ -74,13 +74,42 @@ std::string WithLineEnds(const std::string& text, const std::string& end) {
   return out;
 }
 
-// The total a report ends with counts the warnings it prints, no more: a warning about a plug-in
-// that is not installed is printed too.
-void ExpectEveryWarningPrinted(const FolderReport& report) {
-  const std::string text = ReportText(report);
+// What a fixture says in its comments that the checker must find: "; expect: exit N; warnings:
+// kind, kind", or the line "; expect under Wine: ..." under Wine where Wine reads it otherwise.
+struct Expected {
+  int exit = 0;
+  std::string kinds;
+};
+
+std::optional<Expected> ExpectationIn(const std::string& bytes) {
+  std::optional<std::string> line = FixtureDirective(bytes, "expect");
+  if (UnderWine()) {
+    if (auto wine = FixtureDirective(bytes, "expect under Wine")) line = wine;
+  }
+  static const std::regex expectation(R"(exit (\d); warnings: ([^\r\n]*))");
+  std::smatch match;
+  if (!line || !std::regex_search(*line, match, expectation)) return std::nullopt;
+  return Expected{std::stoi(match[1]), match[2]};
+}
+
+// How many warnings a report's text prints.
+size_t PrintedWarnings(const std::string& text) {
   size_t printed = 0;
   for (size_t at = text.find("warning ("); at != std::string::npos; at = text.find("warning (", at + 1)) ++printed;
-  EXPECT_EQ(printed, report.WarningCount()) << "warnings printed and counted differ:\n" << text;
+  return printed;
+}
+
+// A fixture's report against what it expects and against its golden copy, tests/transcripts/
+// <stem>.txt (.wine.txt beside it where Wine reads the fixture otherwise than Windows). The total
+// a report ends with must count the warnings it prints, no more: a warning about a plug-in that is
+// not installed is printed too.
+void ExpectReport(const FolderReport& report, const Expected& expected, const std::string& stem) {
+  const std::string text = ReportText(report);
+  EXPECT_EQ(report.ExitStatus(), expected.exit) << text;
+  EXPECT_EQ(Joined(WarningKinds(report)), expected.kinds) << text;
+  const bool wineCopy = fs::exists(fs::path(TARQUEL_SOURCE_DIR) / "tests/transcripts" / (stem + ".wine.txt"));
+  ExpectGoldenFile(stem + (UnderWine() && wineCopy ? ".wine.txt" : ".txt"), text, "the checker reported otherwise");
+  EXPECT_EQ(PrintedWarnings(text), report.WarningCount()) << "warnings printed and counted differ:\n" << text;
 }
 
 struct PluginFixtures {
@@ -90,36 +119,22 @@ struct PluginFixtures {
 
 TEST(SettingsChecker, FixtureFilesGiveTheirWarningsExitStatusAndReport) {
   const PluginFixtures plugins[] = {{"clock", "Tarquel Clock.ini"}, {"haltglimmer", "Tarquel HaltGlimmer.ini"}};
-  const std::regex expectation(R"(exit (\d); warnings: ([^\r\n]*))");
   const std::vector<std::pair<const char*, const char*>> lineEnds = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
   for (const PluginFixtures& plugin : plugins) {
     for (const auto& [file, bytes] : FixtureFilesIn(std::string("check/") + plugin.folder)) {
-      std::optional<std::string> expected = FixtureDirective(bytes, "expect");
-      if (UnderWine()) {
-        if (auto wine = FixtureDirective(bytes, "expect under Wine")) expected = wine;
-      }
-      std::smatch match;
-      if (!expected || !std::regex_search(*expected, match, expectation)) {
+      const std::optional<Expected> expected = ExpectationIn(bytes);
+      if (!expected) {
         ADD_FAILURE() << file << " says nothing of what it should produce";
         continue;
       }
-      const int exit = std::stoi(match[1]);
-      const std::string kinds = match[2];
       const std::string name = std::string(plugin.folder) + "/" + file.filename().string();
-      // Where Wine reads a file otherwise than Windows, its report is kept beside as .wine.txt.
-      const std::string stem = "check/" + std::string(plugin.folder) + "_" + file.stem().string();
-      const bool wineCopy = fs::exists(fs::path(TARQUEL_SOURCE_DIR) / "tests/transcripts" / (stem + ".wine.txt"));
-      const std::string golden = stem + (UnderWine() && wineCopy ? ".wine.txt" : ".txt");
       for (const auto& [endName, end] : lineEnds) {
         SCOPED_TRACE(name + " with " + endName + " line ends");
         CheckedGameFolder game;
         game.InstallPlugins();
         game.Write(std::string("asi/") + plugin.fileName, WithLineEnds(bytes, end));
-        const FolderReport report = check::CheckGameFolder(game.Path());
-        EXPECT_EQ(report.ExitStatus(), exit) << ReportText(report);
-        EXPECT_EQ(Joined(WarningKinds(report)), kinds) << ReportText(report);
-        ExpectGoldenFile(golden, ReportText(report), "the checker reported otherwise");
-        ExpectEveryWarningPrinted(report);
+        ExpectReport(check::CheckGameFolder(game.Path()), *expected,
+                     "check/" + std::string(plugin.folder) + "_" + file.stem().string());
         if (HasFailure()) break;  // one report of a fault is enough
       }
     }
@@ -129,10 +144,9 @@ TEST(SettingsChecker, FixtureFilesGiveTheirWarningsExitStatusAndReport) {
 // Whole game folders, each a folder of tests/fixtures/check/folders/ with the files a player put
 // in it and a file "expect" that says in its comments what the checker must find, and in a line
 // "; check: SUBFOLDER" when the player checks a folder inside the game's. The report is kept as
-// tests/transcripts/check/folder_<name>.txt (.wine.txt where Wine reads otherwise).
+// tests/transcripts/check/folder_<name>.txt.
 TEST(SettingsChecker, FixtureFoldersGiveTheirWarningsExitStatusAndReport) {
   const fs::path fixtures = fs::path(TARQUEL_SOURCE_DIR) / "tests/fixtures/check/folders";
-  const std::regex expectation(R"(exit (\d); warnings: ([^\r\n]*))");
   std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(fixtures)) folders.push_back(entry.path());
   std::sort(folders.begin(), folders.end());
@@ -141,12 +155,8 @@ TEST(SettingsChecker, FixtureFoldersGiveTheirWarningsExitStatusAndReport) {
     const std::string name = fixture.filename().string();
     SCOPED_TRACE("folder " + name);
     const std::string expect = ReadFileBytes(fixture / "expect");
-    std::optional<std::string> expected = FixtureDirective(expect, "expect");
-    if (UnderWine()) {
-      if (auto wine = FixtureDirective(expect, "expect under Wine")) expected = wine;
-    }
-    std::smatch match;
-    if (!expected || !std::regex_search(*expected, match, expectation)) {
+    const std::optional<Expected> expected = ExpectationIn(expect);
+    if (!expected) {
       ADD_FAILURE() << name << "/expect says nothing of what the folder should produce";
       continue;
     }
@@ -155,14 +165,8 @@ TEST(SettingsChecker, FixtureFoldersGiveTheirWarningsExitStatusAndReport) {
       const fs::path relative = fs::relative(entry.path(), fixture);
       if (entry.is_regular_file() && relative != "expect") game.Write(relative.generic_string(), ReadFileBytes(entry.path()));
     }
-    const FolderReport report = check::CheckGameFolder(game.Path() / FixtureDirective(expect, "check").value_or(""));
-    EXPECT_EQ(report.ExitStatus(), std::stoi(match[1])) << ReportText(report);
-    EXPECT_EQ(Joined(WarningKinds(report)), match[2].str()) << ReportText(report);
-    const std::string stem = "check/folder_" + name;
-    const bool wineCopy = fs::exists(fs::path(TARQUEL_SOURCE_DIR) / "tests/transcripts" / (stem + ".wine.txt"));
-    ExpectGoldenFile(stem + (UnderWine() && wineCopy ? ".wine.txt" : ".txt"), ReportText(report),
-                     "the checker reported otherwise");
-    ExpectEveryWarningPrinted(report);
+    ExpectReport(check::CheckGameFolder(game.Path() / FixtureDirective(expect, "check").value_or("")), *expected,
+                 "check/folder_" + name);
   }
 }
 
@@ -239,7 +243,8 @@ TEST(SettingsChecker, FolderCases) {
     EXPECT_EQ(report.ExitStatus(), cases[i].exit) << "case " << i << " (" << cases[i].what << ")\n" << ReportText(report);
     EXPECT_EQ(Joined(WarningKinds(report)), cases[i].kinds)
         << "case " << i << " (" << cases[i].what << ")\n" << ReportText(report);
-    ExpectEveryWarningPrinted(report);
+    EXPECT_EQ(PrintedWarnings(ReportText(report)), report.WarningCount())
+        << "case " << i << " (" << cases[i].what << "): warnings printed and counted differ\n" << ReportText(report);
   }
 }
 
