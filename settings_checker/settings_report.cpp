@@ -336,6 +336,30 @@ std::string PrefixReadings(const PrefixedNumber& number, uint32_t value) {
          " under Wine (here " + std::to_string(value) + ", as " + (value == 0 ? "on Windows" : "under Wine") + ")";
 }
 
+// What GetPrivateProfileIntA makes of a text under Wine: only the first 29 characters; any
+// blank or control character skipped before an optional sign; a lower-case 0x, 0o or 0b prefix
+// read; wrapped to 32 bits.
+uint32_t WineInteger(const std::string& raw) {
+  const std::string text = raw.substr(0, 29);
+  size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= 0x20) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  uint32_t base = 10;
+  if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'o' || text[i + 1] == 'b')) {
+    base = text[i + 1] == 'x' ? 16 : text[i + 1] == 'o' ? 8 : 2;
+    i += 2;
+  }
+  uint32_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    const uint32_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
+  return negative ? 0u - value : value;
+}
+
 // What GetPrivateProfileIntA makes of a text on Windows: blanks, a sign, decimal digits, wrapped
 // to 32 bits.
 uint32_t WindowsInteger(const std::string& text) {
@@ -389,6 +413,24 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
     reading.source = "read as " + std::to_string(value) + " from " + (kind == "octal" ? "an " : "a ") + kind + " number";
     report.warnings.push_back({kind, written + " is " + kind + ", " + PrefixReadings(*prefixed, value) +
                                          "; write it in decimal: " + std::to_string(prefixed->magnitude)});
+    result.valueWarned = true;
+  } else if (const uint32_t windows = WindowsInteger(result.raw), wine = WineInteger(result.raw); windows != wine) {
+    // A control character before the number, or a number longer than Wine reads.
+    const bool control = static_cast<unsigned char>(result.raw[0]) < 0x20 && result.raw[0] != '\t';
+    reading.source = "read as " + std::to_string(value) + (value == windows ? ", as on Windows" : ", as under Wine");
+    report.warnings.push_back(
+        {"read otherwise under Wine",
+         written + " reads as " + std::to_string(windows) + " on Windows and as " + std::to_string(wine) +
+             " under Wine (here " + std::to_string(value) + ", as " + (value == windows ? "on Windows" : "under Wine") +
+             "): " +
+             (control ? "Wine skips the control character in front of the number, Windows does not; delete it: " +
+                            std::to_string(wine)
+                      : "Wine reads only the first 29 characters of a number, Windows all of it" +
+                            std::string(result.raw.find_first_not_of("+-0") < result.raw.size() &&
+                                                result.raw.substr(result.raw.find_first_not_of("+-0")) ==
+                                                    std::to_string(windows)
+                                            ? "; write it without the leading zeros: " + std::to_string(windows)
+                                            : ""))});
     result.valueWarned = true;
   } else if (length == 0) {
     reading.source = "not a number, read as " + std::to_string(value);
