@@ -299,43 +299,6 @@ size_t IntegerLength(const std::string& text) {
   return i > digits ? i : 0;
 }
 
-// A number behind a C prefix: 0x hexadecimal, 0o octal, 0b binary. Windows reads only decimal,
-// so the 0 and no more; Wine reads a lower-case prefix's number.
-struct PrefixedNumber {
-  const char* kind;              // "hexadecimal", "octal", "binary"
-  unsigned long long magnitude;  // the number the prefix means, without its sign
-  uint32_t wineValue;            // the 32-bit wrap of the signed number
-  bool wineReads;                // a lower-case prefix
-};
-
-std::optional<PrefixedNumber> Prefixed(const std::string& text) {
-  const size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  if (text.size() < i + 3 || text[i] != '0') return std::nullopt;
-  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-  const int base = letter == 'x' ? 16 : letter == 'o' ? 8 : letter == 'b' ? 2 : 0;
-  if (base == 0) return std::nullopt;
-  const size_t digits = i + 2;
-  size_t end = digits;
-  unsigned long long magnitude = 0;
-  for (; end < text.size(); ++end) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[end])));
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
-    if (digit >= base) break;
-    magnitude = magnitude > (~0ULL - digit) / base ? ~0ULL : magnitude * base + digit;
-  }
-  if (end == digits) return std::nullopt;
-  const auto low = static_cast<uint32_t>(magnitude);
-  return PrefixedNumber{base == 16 ? "hexadecimal" : base == 8 ? "octal" : "binary", magnitude,
-                        text[0] == '-' ? 0u - low : low, letter == text[i + 1]};
-}
-
-// How Windows and Wine read a prefixed number, and which of them `value`, the reading here, is.
-std::string PrefixReadings(const PrefixedNumber& number, uint32_t value) {
-  if (!number.wineReads) return std::string("which neither Windows nor Wine reads: it reads as 0");
-  return std::string("which Windows does not read: it reads as 0 there and as ") + std::to_string(number.wineValue) +
-         " under Wine (here " + std::to_string(value) + ", as " + (value == 0 ? "on Windows" : "under Wine") + ")";
-}
-
 // What GetPrivateProfileIntA makes of a text under Wine: only the first 29 characters; any
 // blank or control character skipped before an optional sign; a lower-case 0x, 0o or 0b prefix
 // read; wrapped to 32 bits.
@@ -358,6 +321,48 @@ uint32_t WineInteger(const std::string& raw) {
     value = value * base + digit;
   }
   return negative ? 0u - value : value;
+}
+
+// A number behind a C prefix: 0x hexadecimal, 0o octal, 0b binary. Windows reads only decimal,
+// so the 0 and no more; Wine reads a lower-case prefix's number.
+struct PrefixedNumber {
+  const char* kind;              // "hexadecimal", "octal", "binary"
+  unsigned long long magnitude;  // the number the prefix means, without its sign
+  bool wineReads;                // a lower-case prefix
+};
+
+std::optional<PrefixedNumber> Prefixed(const std::string& text) {
+  const size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (text.size() < i + 3 || text[i] != '0') return std::nullopt;
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+  const int base = letter == 'x' ? 16 : letter == 'o' ? 8 : letter == 'b' ? 2 : 0;
+  if (base == 0) return std::nullopt;
+  const size_t digits = i + 2;
+  size_t end = digits;
+  unsigned long long magnitude = 0;
+  for (; end < text.size(); ++end) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[end])));
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
+    if (digit >= base) break;
+    magnitude = magnitude > (~0ULL - digit) / base ? ~0ULL : magnitude * base + digit;
+  }
+  if (end == digits) return std::nullopt;
+  return PrefixedNumber{base == 16 ? "hexadecimal" : base == 8 ? "octal" : "binary", magnitude, letter == text[i + 1]};
+}
+
+// How Windows and Wine read `text`, a prefixed number, and which of them `value`, the reading
+// here, is.
+std::string PrefixReadings(const std::string& text, const PrefixedNumber& number, uint32_t value) {
+  if (!number.wineReads) return std::string("which neither Windows nor Wine reads: it reads as 0");
+  return std::string("which Windows does not read: it reads as 0 there and as ") + std::to_string(WineInteger(text)) +
+         " under Wine (here " + std::to_string(value) + ", as " + (value == 0 ? "on Windows" : "under Wine") + ")";
+}
+
+// Whether `text` is `value` with leading zeros (and a sign) in front, so that the number alone
+// says the same.
+bool LeadingZerosOnly(const std::string& text, uint32_t value) {
+  const size_t digits = text.find_first_not_of("+-0");
+  return digits != std::string::npos && text.substr(digits) == std::to_string(value);
 }
 
 // What GetPrivateProfileIntA makes of a text on Windows: blanks, a sign, decimal digits, wrapped
@@ -411,7 +416,7 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
   } else if (const std::optional<PrefixedNumber> prefixed = Prefixed(result.raw)) {
     const std::string kind = prefixed->kind;
     reading.source = "read as " + std::to_string(value) + " from " + (kind == "octal" ? "an " : "a ") + kind + " number";
-    report.warnings.push_back({kind, written + " is " + kind + ", " + PrefixReadings(*prefixed, value) +
+    report.warnings.push_back({kind, written + " is " + kind + ", " + PrefixReadings(result.raw, *prefixed, value) +
                                          "; write it in decimal: " + std::to_string(prefixed->magnitude)});
     result.valueWarned = true;
   } else if (const uint32_t windows = WindowsInteger(result.raw), wine = WineInteger(result.raw); windows != wine) {
@@ -426,11 +431,9 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
              (control ? "Wine skips the control character in front of the number, Windows does not; delete it: " +
                             std::to_string(wine)
                       : "Wine reads only the first 29 characters of a number, Windows all of it" +
-                            std::string(result.raw.find_first_not_of("+-0") < result.raw.size() &&
-                                                result.raw.substr(result.raw.find_first_not_of("+-0")) ==
-                                                    std::to_string(windows)
-                                            ? "; write it without the leading zeros: " + std::to_string(windows)
-                                            : ""))});
+                            (LeadingZerosOnly(result.raw, windows)
+                                 ? "; write it without the leading zeros: " + std::to_string(windows)
+                                 : std::string()))});
     result.valueWarned = true;
   } else if (length == 0) {
     reading.source = "not a number, read as " + std::to_string(value);
