@@ -3,8 +3,8 @@
 #include "common/platform.h"
 
 uint32_t ReadDisableKey() {
-  return GetPrivateProfileIntA(kHaltGlimmerSettingsSection, kDisableKeyName,
-                               static_cast<INT>(kDisableKeyDefault), kHaltGlimmerSettingsFile);
+  return GetPrivateProfileIntA(kHaltGlimmerSettingsSection, kDisableKeyName, static_cast<INT>(kDisableKeyDefault),
+                               kHaltGlimmerSettingsFile);
 }
 
 int32_t ReadEnableAtStart() {

@@ -49,11 +49,9 @@ void UpdateNotification() {
   // Pending while fewer than 2000 ms have passed since the flip, told by the signed distance to
   // the deadline: `now < deadline` would hide a flip made in the last two seconds before the tick
   // wraps. A pending message is never empty, which also covers a deadline that wrapped to 0.
-  const bool pending =
-      notification.message[0] != '\0' && static_cast<int32_t>(notification.deadline - now) > 0;
+  const bool pending = notification.message[0] != '\0' && static_cast<int32_t>(notification.deadline - now) > 0;
   if (pending) {
-    DrawTextLine(notification.message, kNotificationScale, kNotificationCentred, kNotificationX,
-                 kNotificationY);
+    DrawTextLine(notification.message, kNotificationScale, kNotificationCentred, kNotificationX, kNotificationY);
   } else {
     notification.message[0] = '\0';
     notification.deadline = 0;

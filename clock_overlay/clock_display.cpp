@@ -60,8 +60,10 @@ void RunClockLoop() {
   clockSettings.y = ReadPosition(kYCoordName, kYCoordDefaultPercent);
   for (;;) {
     if (ConsumeKeyRelease(clockSettings.switchKey)) clockMode = NextClockMode(clockMode);
-    if (clockMode == GameClock) DrawGameClockLine();
-    else if (clockMode == RealClock) DrawRealClockLine();
+    if (clockMode == GameClock)
+      DrawGameClockLine();
+    else if (clockMode == RealClock)
+      DrawRealClockLine();
     scriptWait(0);
   }
 }

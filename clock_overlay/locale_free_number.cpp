@@ -134,8 +134,7 @@ static double ComposeBinary(uint64_t mantissa, bool sticky, int64_t exponent) {
 
 // 10^e by binary powers; e < 512. Every 10^e up to 10^27 comes out exact.
 static long double PowerOfTen(unsigned e) {
-  static const long double kBinaryPowers[] = {1e1L,  1e2L,  1e4L,   1e8L,  1e16L,
-                                              1e32L, 1e64L, 1e128L, 1e256L};
+  static const long double kBinaryPowers[] = {1e1L, 1e2L, 1e4L, 1e8L, 1e16L, 1e32L, 1e64L, 1e128L, 1e256L};
   long double power = 1;
   for (unsigned i = 0; e != 0; ++i, e >>= 1) {
     if (e & 1) power *= kBinaryPowers[i];
@@ -146,8 +145,7 @@ static long double PowerOfTen(unsigned e) {
 // Reads base-10 or base-16 digits with at most one point, as mantissa * base^exponent. Only the
 // first `limit` significant digits go into the mantissa; later ones before the point raise the
 // exponent. Returns the first character that is not part of the digits.
-static const char* ReadDigits(const char* p, int base, uint64_t* mantissa, int64_t* exponent,
-                              bool* dropped_nonzero) {
+static const char* ReadDigits(const char* p, int base, uint64_t* mantissa, int64_t* exponent, bool* dropped_nonzero) {
   const int limit = base == 10 ? 19 : 16;  // as many as fit 64 bits
   int digits = 0;
   bool after_point = false;
@@ -189,9 +187,8 @@ static double DecimalToDouble(uint64_t mantissa, int64_t exponent, bool dropped_
   if (exponent > 308) return HUGE_VAL;
   if (exponent < -343) return 0.0;
   const long double digits_value = static_cast<long double>(mantissa);
-  const long double magnitude = exponent < 0
-                                    ? digits_value / PowerOfTen(static_cast<unsigned>(-exponent))
-                                    : digits_value * PowerOfTen(static_cast<unsigned>(exponent));
+  const long double magnitude = exponent < 0 ? digits_value / PowerOfTen(static_cast<unsigned>(-exponent))
+                                             : digits_value * PowerOfTen(static_cast<unsigned>(exponent));
   // From halfway between DBL_MAX and 2^1024 on, the nearest double is infinity; below it the
   // conversion is in range.
   if (magnitude >= 0x1.fffffffffffff8p1023L) return HUGE_VAL;
@@ -224,8 +221,8 @@ double ParseDecimalPrefix(const char* text, size_t* length) {
   if (*p == '-' || *p == '+') ++p;
   double magnitude = 0.0;
   // "0x" without a hexadecimal digit after it is the number 0 followed by other text.
-  const bool hexadecimal = p[0] == '0' && (p[1] | 0x20) == 'x' &&
-                           (HexValue(p[2]) >= 0 || (p[2] == '.' && HexValue(p[3]) >= 0));
+  const bool hexadecimal =
+      p[0] == '0' && (p[1] | 0x20) == 'x' && (HexValue(p[2]) >= 0 || (p[2] == '.' && HexValue(p[3]) >= 0));
   const char* end = p;
   if (StartsWithWord(p, "inf")) {
     magnitude = HUGE_VAL;  // "infinity" reads the same
@@ -237,8 +234,7 @@ double ParseDecimalPrefix(const char* text, size_t* length) {
     uint64_t mantissa = 0;
     int64_t exponent = 0;
     bool dropped_nonzero = false;
-    p = ReadDigits(hexadecimal ? p + 2 : p, hexadecimal ? 16 : 10, &mantissa, &exponent,
-                   &dropped_nonzero);
+    p = ReadDigits(hexadecimal ? p + 2 : p, hexadecimal ? 16 : 10, &mantissa, &exponent, &dropped_nonzero);
     if (hexadecimal) exponent *= 4;
     end = p;
     if ((*p | 0x20) == (hexadecimal ? 'p' : 'e')) {

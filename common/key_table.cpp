@@ -2,8 +2,8 @@
 
 KeyRecord KeyTable[kKeyTableSize];
 
-void KeyboardCallback(DWORD key, WORD repeats, BYTE scanCode, BOOL extended, BOOL altHeld,
-                      BOOL previouslyDown, BOOL released) {
+void KeyboardCallback(DWORD key, WORD repeats, BYTE scanCode, BOOL extended, BOOL altHeld, BOOL previouslyDown,
+                      BOOL released) {
   (void)repeats;
   (void)scanCode;
   (void)extended;

@@ -6,8 +6,8 @@
 // that it never acts on a record it saw half-written.
 #pragma once
 
-#include <atomic>
 #include <stdint.h>
+#include <atomic>
 
 #include "common/platform.h"
 
@@ -32,8 +32,8 @@ extern KeyRecord KeyTable[kKeyTableSize];
 
 // The host's keyboard callback: stamps KeyTable[key] with the tick and the last three flags, for
 // presses and releases alike. Codes of 255 and more return at once, without reading the clock.
-void KeyboardCallback(DWORD key, WORD repeats, BYTE scanCode, BOOL extended, BOOL altHeld,
-                      BOOL previouslyDown, BOOL released);
+void KeyboardCallback(DWORD key, WORD repeats, BYTE scanCode, BOOL extended, BOOL altHeld, BOOL previouslyDown,
+                      BOOL released);
 
 // True once for a release of `key` that is less than 100 ms old; it then clears the record, so
 // the next call is false until a new release arrives. A false result leaves the table as it was.

@@ -24,4 +24,4 @@ constexpr NativeHash kVehicleCharacterIsUsing = 0x6094AD011A2EA87D;  // characte
 constexpr NativeHash kIsVehicleStopped = 0x5721B434AD84D57A;         // vehicle -> flag
 constexpr NativeHash kSetVehicleBrakeLights = 0x92B35082E0B42F66;    // vehicle, int 1
 constexpr NativeHash kIsTrailerAttached = 0xE7CF3C4F9F489F0C;        // vehicle -> flag
-constexpr NativeHash kVehicleTrailer = 0x1CDD6BADC297830D;  // vehicle, out cell -> flag; cell = trailer
+constexpr NativeHash kVehicleTrailer = 0x1CDD6BADC297830D;           // vehicle, out cell -> flag; cell = trailer

@@ -13,8 +13,8 @@
 
 #if defined(_WIN32)
 
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 // Of the C runtime, the plug-ins call three functions of the system's own msvcrt.dll, and the
 // link offers them no others (cmake/msvcrt_imports.def). msvcrt.dll is part of every Windows;
@@ -57,8 +57,7 @@ inline void FormatBoundedV(char* dest, size_t size, const char* format, va_list 
 
 // Bounded formatted print: never writes past `size` bytes and always ends the text with a NUL.
 // Integer and string conversions only: the C runtime's locale must not shape what we print.
-__attribute__((format(printf, 3, 4))) inline void FormatBounded(char* dest, size_t size,
-                                                                 const char* format, ...) {
+__attribute__((format(printf, 3, 4))) inline void FormatBounded(char* dest, size_t size, const char* format, ...) {
   va_list args;
   va_start(args, format);
   FormatBoundedV(dest, size, format, args);

@@ -14,8 +14,8 @@ using ScriptEntryFunction = void (*)();
 // Called for every keyboard message, possibly on another thread than the script:
 // virtual-key code, repeat count, scan code, then the flags extended key, Alt held,
 // key was down before this message, key is up now (the message is a release).
-using KeyboardHandlerFunction = void (*)(DWORD key, WORD repeats, BYTE scanCode, BOOL extended,
-                                         BOOL altHeld, BOOL previouslyDown, BOOL released);
+using KeyboardHandlerFunction = void (*)(DWORD key, WORD repeats, BYTE scanCode, BOOL extended, BOOL altHeld,
+                                         BOOL previouslyDown, BOOL released);
 
 // Binds the script entry to the module that DllMain received; once, at process attach.
 SCRIPT_HOST_API void scriptRegister(HMODULE module, ScriptEntryFunction entry);

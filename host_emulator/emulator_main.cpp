@@ -179,8 +179,8 @@ int Play(const Arguments& args) {
   tarquel::emu::GameSession session(folder->Path(), 0, true);
   // Loaded before the view starts, so that a file that cannot be loaded is said on a plain console.
   tarquel::emu::LivePlay play(session, args.plugins, args.traceFile ? &traceFile : nullptr);
-  const int status = args.terminal ? tarquel::emu::PlayInTerminal(play, std::cerr)
-                                   : tarquel::emu::PlayInDefaultView(play, std::cerr);
+  const int status =
+      args.terminal ? tarquel::emu::PlayInTerminal(play, std::cerr) : tarquel::emu::PlayInDefaultView(play, std::cerr);
   session.UnloadAll();
   for (const std::string& violation : session.host().Violations()) std::cerr << "violation: " << violation << "\n";
   if (status != 0) return status;

@@ -88,7 +88,8 @@ std::string GameSession::PluginName(const std::filesystem::path& file) { return 
 
 PluginLibrary& GameSession::Load(const std::filesystem::path& file) {
   const std::string name = PluginName(file);
-  if (FindLoaded(name) != nullptr) throw PluginLoadError("cannot load " + file.string() + ": " + name + " is loaded already");
+  if (FindLoaded(name) != nullptr)
+    throw PluginLoadError("cannot load " + file.string() + ": " + name + " is loaded already");
   const std::filesystem::path path = file.is_absolute() ? file : startDirectory_ / file;
   loaded_.push_back(std::make_unique<PluginLibrary>(path.lexically_normal().string(), name));
   return *loaded_.back();

@@ -22,9 +22,7 @@ int32_t PlayerCharacter(const GameWorld& world, FrameAsks& asks) {
   return answers[std::min(asks.playerCharacter++, answers.size() - 1)];
 }
 
-bool IsTrailer(const GameWorld& world, int32_t handle) {
-  return world.trailerAttached && handle == world.trailer;
-}
+bool IsTrailer(const GameWorld& world, int32_t handle) { return world.trailerAttached && handle == world.trailer; }
 
 // 0 is the game's "no vehicle": natives take it and answer 0. Any other handle must be one the
 // world gave out.
@@ -38,8 +36,7 @@ std::string UnknownHandle(const char* what, int32_t handle) {
 
 }  // namespace
 
-WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint64_t hash,
-                              std::span<const uint64_t> slots) {
+WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint64_t hash, std::span<const uint64_t> slots) {
   WorldAnswer answer;
   auto arg = [&](size_t i) { return SlotAsInt(slots[i]); };
   switch (hash) {
@@ -47,8 +44,10 @@ WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint64_t 
     case native::ClockMinutes: answer.result = world.clockMinutes; break;
     case native::PlayerCharacter: answer.result = PlayerCharacter(world, asks); break;
     case native::IsInAnyVehicle:
-      if (!IsPlayer(world, arg(0))) answer.error = UnknownHandle("character", arg(0));
-      else if (arg(1) != 1) answer.error = "the vehicle test is always asked with 1";
+      if (!IsPlayer(world, arg(0)))
+        answer.error = UnknownHandle("character", arg(0));
+      else if (arg(1) != 1)
+        answer.error = "the vehicle test is always asked with 1";
       answer.result = IsPlayer(world, arg(0)) && world.inVehicle ? 1 : 0;
       break;
     case native::VehicleUsing:
@@ -57,13 +56,18 @@ WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint64_t 
       break;
     case native::IsVehicleStopped:
       if (!IsKnownVehicle(world, arg(0))) answer.error = UnknownHandle("vehicle", arg(0));
-      if (world.inVehicle && arg(0) == world.vehicle) answer.result = world.vehicleStopped ? 1 : 0;
-      else if (IsTrailer(world, arg(0))) answer.result = world.trailerStopped ? 1 : 0;
+      if (world.inVehicle && arg(0) == world.vehicle)
+        answer.result = world.vehicleStopped ? 1 : 0;
+      else if (IsTrailer(world, arg(0)))
+        answer.result = world.trailerStopped ? 1 : 0;
       break;
     case native::SetBrakeLights:
-      if (!IsKnownVehicle(world, arg(0)) || arg(0) == 0) answer.error = UnknownHandle("vehicle", arg(0));
-      else if (arg(1) != 1) answer.error = "brake lights are only ever switched on, with 1";
-      else answer.brakeLightsSet.push_back(arg(0));
+      if (!IsKnownVehicle(world, arg(0)) || arg(0) == 0)
+        answer.error = UnknownHandle("vehicle", arg(0));
+      else if (arg(1) != 1)
+        answer.error = "brake lights are only ever switched on, with 1";
+      else
+        answer.brakeLightsSet.push_back(arg(0));
       break;
     case native::IsTrailerAttached:
       if (!IsKnownVehicle(world, arg(0))) answer.error = UnknownHandle("vehicle", arg(0));
@@ -74,8 +78,8 @@ WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint64_t 
       const bool towing = world.inVehicle && arg(0) == world.vehicle && world.trailerAttached;
       answer.result = towing ? world.trailerQueryFlag : 0;
       if (answer.result != 0) {
-        const uint64_t cell = (static_cast<uint64_t>(world.outCellUpperHalf) << 32) |
-                              static_cast<uint32_t>(world.trailer);
+        const uint64_t cell =
+            (static_cast<uint64_t>(world.outCellUpperHalf) << 32) | static_cast<uint32_t>(world.trailer);
         std::memcpy(reinterpret_cast<void*>(slots[1]), &cell, sizeof cell);
       }
       break;

@@ -47,7 +47,6 @@ struct FrameAsks {
 };
 
 // Answers the non-text natives. `slots` are the pushed arguments, already checked for count.
-WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint64_t hash,
-                              std::span<const uint64_t> slots);
+WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint64_t hash, std::span<const uint64_t> slots);
 
 }  // namespace tarquel::emu

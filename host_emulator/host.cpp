@@ -46,7 +46,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void CallHostTyped(const void* address, const KeyMessage& m) {
   reinterpret_cast<KeyboardHandlerFn>(const_cast<void*>(address))(m.key, m.repeats, m.scanCode, m.extended, m.altHeld,
-                                                                   m.previouslyDown, m.released);
+                                                                  m.previouslyDown, m.released);
 }
 
 }  // namespace
@@ -80,8 +80,7 @@ std::string DescribeEvent(const HostEvent& event) {
              std::to_string(event.resultInt);
     case EventKind::ProfileString:
       return "GetPrivateProfileStringA(" + Quoted(event.section) + ", " + Quoted(event.key) + ", " +
-             Quoted(event.defaultText) + ", " + Quoted(event.fileName) + ") -> " +
-             Quoted(event.resultText);
+             Quoted(event.defaultText) + ", " + Quoted(event.fileName) + ") -> " + Quoted(event.resultText);
     case EventKind::Key: {
       const KeyMessage& m = event.keyMessage;
       std::string text = std::string(m.released != 0 ? "key released: " : "key pressed: ") + std::to_string(m.key);
@@ -170,8 +169,10 @@ void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) {
 uint32_t Host::Tick() const { return realTime_ ? SystemTickMs() : tick_.load(std::memory_order_relaxed); }
 
 void Host::AdvanceTick(uint32_t ms) {
-  if (realTime_) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  else SetTick(Tick() + ms);
+  if (realTime_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  else
+    SetTick(Tick() + ms);
 }
 
 // --- the plug-ins' lives ---
@@ -254,8 +255,10 @@ void Host::AddViolationOf(const Plugin* plugin, const std::string& what) {
   if (framesRun_ > 0) where += ", frame " + std::to_string(framesRun_);
   const std::string whose = plugin != nullptr && !plugin->name.empty() ? plugin->name + ": " : "";
   std::lock_guard lock(recordMutex_);
-  if (violations_.size() < kMaxViolationsKept) violations_.push_back(whose + what + " (" + where + ")");
-  else ++violationsNotKept_;
+  if (violations_.size() < kMaxViolationsKept)
+    violations_.push_back(whose + what + " (" + where + ")");
+  else
+    ++violationsNotKept_;
 }
 
 std::vector<HostEvent> Host::Events() const {
@@ -514,8 +517,8 @@ void Host::NativeInit(uint64_t hash) {
     return;
   }
   if (plugin->callOpen) {
-    AddViolationOf(plugin, NativeName(hash) + " was begun inside an unfinished call of " +
-                               NativeName(plugin->openCall.hash));
+    AddViolationOf(plugin,
+                   NativeName(hash) + " was begun inside an unfinished call of " + NativeName(plugin->openCall.hash));
   }
   if (FindNative(hash) == nullptr) AddViolationOf(plugin, "unknown native " + HexText(hash));
   NativeCallRecord& call = plugin->openCall;
@@ -589,8 +592,8 @@ void Host::AnswerNative(Plugin& plugin, NativeCallRecord& call) {
   const NativeInfo* info = FindNative(call.hash);
   if (info == nullptr) return;
   if (call.slots.size() != info->args.size()) {
-    AddViolationOf(&plugin, NativeName(call.hash) + " takes " + std::to_string(info->args.size()) +
-                                " arguments, not " + std::to_string(call.slots.size()));
+    AddViolationOf(&plugin, NativeName(call.hash) + " takes " + std::to_string(info->args.size()) + " arguments, not " +
+                                std::to_string(call.slots.size()));
     return;
   }
   auto text = [&](size_t i) { return call.strings[i].value_or(std::string()); };
@@ -649,8 +652,8 @@ uint32_t Host::ProfileInt(const char* section, const char* key, int32_t defaultV
   return result;
 }
 
-uint32_t Host::ProfileString(const char* section, const char* key, const char* defaultValue, char* out,
-                             uint32_t size, const char* fileName) {
+uint32_t Host::ProfileString(const char* section, const char* key, const char* defaultValue, char* out, uint32_t size,
+                             const char* fileName) {
   const uint32_t result = ReadProfileString(*this, section, key, defaultValue, out, size, fileName);
   if (Recording()) {
     HostEvent event = NewEvent(EventKind::ProfileString, Caller());

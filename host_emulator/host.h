@@ -29,8 +29,8 @@ namespace tarquel::emu {
 
 using ScriptEntryFn = void (*)();
 // The keyboard callback with the host's own argument types.
-using KeyboardHandlerFn = void (*)(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t extended,
-                                   int32_t altHeld, int32_t previouslyDown, int32_t released);
+using KeyboardHandlerFn = void (*)(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t extended, int32_t altHeld,
+                                   int32_t previouslyDown, int32_t released);
 
 // A keyboard callback as registered: its address, and how to call it with a message. The
 // platform binding supplies `call`, since the plug-in's own argument types differ by platform.
@@ -66,8 +66,8 @@ struct HostEvent {
   EventKind kind{};
   PluginId plugin = kNoPlugin;
   Phase phase{};
-  uint64_t frame = 0;     // the frame running, or the last one run; 0 before the first
-  bool inFrame = false;   // while a frame ran, rather than between frames
+  uint64_t frame = 0;    // the frame running, or the last one run; 0 before the first
+  bool inFrame = false;  // while a frame ran, rather than between frames
   uint32_t tick = 0;
   const void* module = nullptr;    // registration
   const void* function = nullptr;  // registration
@@ -197,8 +197,8 @@ class Host {
   void NativePush(uint64_t slot);
   uint64_t* NativeCall();
   uint32_t ProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName);
-  uint32_t ProfileString(const char* section, const char* key, const char* defaultValue, char* out,
-                         uint32_t size, const char* fileName);
+  uint32_t ProfileString(const char* section, const char* key, const char* defaultValue, char* out, uint32_t size,
+                         const char* fileName);
 
  private:
   struct Plugin;

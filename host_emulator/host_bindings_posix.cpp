@@ -39,8 +39,8 @@ extern "C" UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultVal
   return Host::Instance().ProfileInt(section, key, defaultValue, fileName);
 }
 
-extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
-                                          DWORD size, LPCSTR fileName) {
+extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
+                                          LPCSTR fileName) {
   return Host::Instance().ProfileString(section, key, defaultValue, out, size, fileName);
 }
 
@@ -82,8 +82,8 @@ uint32_t ReadProfileInt(const Host& host, const char* section, const char* key, 
   return ProfileGetInt(path, section, key, defaultValue);
 }
 
-uint32_t ReadProfileString(const Host& host, const char* section, const char* key, const char* defaultValue,
-                           char* out, uint32_t size, const char* fileName) {
+uint32_t ReadProfileString(const Host& host, const char* section, const char* key, const char* defaultValue, char* out,
+                           uint32_t size, const char* fileName) {
   const std::string path =
       ResolveProfilePath(fileName != nullptr ? fileName : "", host.CurrentDirectory(), host.WindowsDirectory());
   return ProfileGetString(path, section, key, defaultValue, out, size);

@@ -2,6 +2,7 @@
 // supplies the functions a loaded plug-in's imports are pointed at (the tick, and settings reads
 // that are recorded on their way to the system's own profile functions).
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <filesystem>
@@ -43,8 +44,8 @@ UINT WINAPI RecordedGetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaul
   return Host::Instance().ProfileInt(section, key, defaultValue, fileName);
 }
 
-DWORD WINAPI RecordedGetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
-                                              DWORD size, LPCSTR fileName) {
+DWORD WINAPI RecordedGetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
+                                              LPCSTR fileName) {
   return Host::Instance().ProfileString(section, key, defaultValue, out, size, fileName);
 }
 
@@ -90,13 +91,12 @@ std::vector<ImportReplacement> PluginImportReplacements(bool emulatedTick) {
   return replacements;
 }
 
-uint32_t ReadProfileInt(const Host&, const char* section, const char* key, int32_t defaultValue,
-                        const char* fileName) {
+uint32_t ReadProfileInt(const Host&, const char* section, const char* key, int32_t defaultValue, const char* fileName) {
   return ::GetPrivateProfileIntA(section, key, defaultValue, fileName);
 }
 
-uint32_t ReadProfileString(const Host&, const char* section, const char* key, const char* defaultValue,
-                           char* out, uint32_t size, const char* fileName) {
+uint32_t ReadProfileString(const Host&, const char* section, const char* key, const char* defaultValue, char* out,
+                           uint32_t size, const char* fileName) {
   return ::GetPrivateProfileStringA(section, key, defaultValue, out, size, fileName);
 }
 

@@ -69,7 +69,7 @@ constexpr NamedRange kKeys[] = {
     {0x6D, 0x6D, "Numpad -", KeyReach::Keyboard},
     {0x6E, 0x6E, "Numpad .", KeyReach::Keyboard},
     {0x6F, 0x6F, "Numpad /", KeyReach::Keyboard},
-    {0x70, 0x7B, "F1", KeyReach::Keyboard},          // F1 to F12
+    {0x70, 0x7B, "F1", KeyReach::Keyboard},      // F1 to F12
     {0x7C, 0x87, "F13", KeyReach::UncommonKey},  // F13 to F24
     {0x90, 0x90, "Num Lock", KeyReach::Keyboard},
     {0x91, 0x91, "Scroll Lock", KeyReach::Keyboard},
@@ -284,8 +284,16 @@ std::optional<uint32_t> KeyCodeByName(const std::string& text) {
   if (wanted.empty()) return std::nullopt;
   // Names players often write for keys whose table name differs.
   static const std::array<std::pair<const char*, uint32_t>, 10> kOtherNames = {{
-      {"pgup", 0x21}, {"pageup", 0x21}, {"pgdn", 0x22}, {"pgdown", 0x22}, {"escape", 0x1B},
-      {"return", 0x0D}, {"control", 0x11}, {"del", 0x2E}, {"ins", 0x2D}, {"spacebar", 0x20},
+      {"pgup", 0x21},
+      {"pageup", 0x21},
+      {"pgdn", 0x22},
+      {"pgdown", 0x22},
+      {"escape", 0x1B},
+      {"return", 0x0D},
+      {"control", 0x11},
+      {"del", 0x2E},
+      {"ins", 0x2D},
+      {"spacebar", 0x20},
   }};
   for (const auto& [name, code] : kOtherNames) {
     if (wanted == name) return code;

@@ -19,7 +19,9 @@ std::string KeyWords(const KeyMessage& m) {
 const std::vector<WorldKey>& WorldKeys() {
   static const std::vector<WorldKey> keys = {
       {'V', "V", "get in or out of the vehicle",
-       [](GameWorld& world) { ApplyWorldChange(world, world.inVehicle ? WorldChange::OnFoot : WorldChange::InVehicle); }},
+       [](GameWorld& world) {
+         ApplyWorldChange(world, world.inVehicle ? WorldChange::OnFoot : WorldChange::InVehicle);
+       }},
       {'S', "S", "vehicle: stop or go",
        [](GameWorld& world) {
          ApplyWorldChange(world, world.vehicleStopped ? WorldChange::VehicleMoving : WorldChange::VehicleStopped);
@@ -100,9 +102,8 @@ bool LivePlay::RunDueFrame() {
 
 std::chrono::milliseconds LivePlay::UntilNextFrame() const {
   const auto left = due_ - std::chrono::steady_clock::now();
-  return left > std::chrono::steady_clock::duration::zero()
-             ? std::chrono::ceil<std::chrono::milliseconds>(left)
-             : std::chrono::milliseconds(0);
+  return left > std::chrono::steady_clock::duration::zero() ? std::chrono::ceil<std::chrono::milliseconds>(left)
+                                                            : std::chrono::milliseconds(0);
 }
 
 }  // namespace tarquel::emu

@@ -21,9 +21,9 @@ namespace tarquel::emu {
 // The keys that steer the world rather than the plug-ins (they reach the plug-ins too, as every
 // key does in the game).
 struct WorldKey {
-  uint32_t key;                  // virtual-key code
-  const char* label;             // as the views show it: "V"
-  const char* does;              // "get in or out of the vehicle"
+  uint32_t key;       // virtual-key code
+  const char* label;  // as the views show it: "V"
+  const char* does;   // "get in or out of the vehicle"
   void (*steer)(GameWorld& world);
 };
 const std::vector<WorldKey>& WorldKeys();
@@ -35,7 +35,7 @@ struct LiveView {
   std::vector<DrawnText> texts;
   std::vector<int32_t> brakeLights;  // set in the last frame
   GameWorld world;
-  std::vector<std::string> plugins;  // loaded, in order
+  std::vector<std::string> plugins;    // loaded, in order
   std::deque<std::string> recentKeys;  // "Page Up released", the newest last
   uint64_t frame = 0;
 };

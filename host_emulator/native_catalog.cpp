@@ -60,7 +60,6 @@ std::string NativeName(uint64_t hash) {
 
 namespace {
 
-
 std::string DescribeSlot(const NativeInfo* info, const NativeCallRecord& call, size_t index) {
   const uint64_t slot = call.slots[index];
   const bool known = info != nullptr && index < info->args.size();
@@ -72,9 +71,8 @@ std::string DescribeSlot(const NativeInfo* info, const NativeCallRecord& call, s
       case SlotKind::Int: text = std::to_string(SlotAsInt(slot)); break;
       case SlotKind::Float: text = FloatText(SlotAsFloat(slot)) + "f"; break;
       case SlotKind::String:
-        text = index < call.strings.size() && call.strings[index]
-                   ? "\"" + *call.strings[index] + "\""
-                   : "string@" + HexText(slot);
+        text = index < call.strings.size() && call.strings[index] ? "\"" + *call.strings[index] + "\""
+                                                                  : "string@" + HexText(slot);
         break;
       case SlotKind::OutCell: text = "&cell"; break;
     }

@@ -39,7 +39,7 @@ uint64_t CommittedMemoryBytes();
 // host's current directory; on Windows from the system's profile functions themselves.
 uint32_t ReadProfileInt(const Host& host, const char* section, const char* key, int32_t defaultValue,
                         const char* fileName);
-uint32_t ReadProfileString(const Host& host, const char* section, const char* key, const char* defaultValue,
-                           char* out, uint32_t size, const char* fileName);
+uint32_t ReadProfileString(const Host& host, const char* section, const char* key, const char* defaultValue, char* out,
+                           uint32_t size, const char* fileName);
 
 }  // namespace tarquel::emu

@@ -21,7 +21,9 @@ uint32_t Read32(const std::string& bytes, size_t at) {
 }
 
 Format FormatOf(const std::string& head) {
-  if (head.size() >= 5 && head.compare(0, 4, "\x7f" "ELF") == 0) {
+  if (head.size() >= 5 && head.compare(0, 4,
+                                       "\x7f"
+                                       "ELF") == 0) {
     if (head[4] == 1) return Format::Elf32;
     if (head[4] == 2) return Format::Elf64;
     return Format::Unknown;

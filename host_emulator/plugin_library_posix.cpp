@@ -52,7 +52,8 @@ PluginLibrary::PluginLibrary(const std::string& path, const std::string& name) :
 
 void PluginLibrary::StartAndEndThread() {
   for (unsigned reason : {2u, 3u})
-    if (CallDllMain(dllMain_, handle_, reason) != 1) Host::Instance().AddViolation(id_, "DllMain refused a thread's start or end");
+    if (CallDllMain(dllMain_, handle_, reason) != 1)
+      Host::Instance().AddViolation(id_, "DllMain refused a thread's start or end");
 }
 
 PluginLibrary::~PluginLibrary() {

@@ -144,7 +144,8 @@ PluginLibrary::PluginLibrary(const std::string& path, const std::string& name) :
 
 void PluginLibrary::StartAndEndThread() {
   // The system tells every loaded DLL of a thread that starts and ends, with reasons 2 and 3.
-  HANDLE thread = CreateThread(nullptr, 0, [](void*) -> DWORD { return 0; }, nullptr, 0, nullptr);
+  HANDLE thread = CreateThread(
+      nullptr, 0, [](void*) -> DWORD { return 0; }, nullptr, 0, nullptr);
   if (thread == nullptr) throw std::runtime_error("cannot start a thread");
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);

@@ -63,8 +63,8 @@ std::string ResolveProfilePath(std::string_view fileName, const std::string& cur
 // A key list that would start with its final NUL (the section missing or empty, or its first
 // key nameless) is replaced by the trimmed default as plain text; the section list never
 // uses the default: a missing file lists nothing.
-uint32_t ProfileGetString(const std::string& hostPath, const char* section, const char* key,
-                          const char* defaultValue, char* out, uint32_t size);
+uint32_t ProfileGetString(const std::string& hostPath, const char* section, const char* key, const char* defaultValue,
+                          char* out, uint32_t size);
 
 // GetPrivateProfileIntA over the file at hostPath.
 //
@@ -76,7 +76,6 @@ uint32_t ProfileGetString(const std::string& hostPath, const char* section, cons
 // section or key reads the number from the first name of that list. A list that starts
 // empty, a missing file, section or key, or an empty value gives defaultValue, wrapped to
 // 32 bits unsigned.
-uint32_t ProfileGetInt(const std::string& hostPath, const char* section, const char* key,
-                       int32_t defaultValue);
+uint32_t ProfileGetInt(const std::string& hostPath, const char* section, const char* key, int32_t defaultValue);
 
 }  // namespace tarquel::emu

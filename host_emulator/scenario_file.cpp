@@ -123,8 +123,8 @@ std::string PluginNameIn(const std::vector<std::string_view>& words, size_t from
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
   if (name.empty()) throw ScenarioError(line, "which plug-in? Name it, as in \"load Tarquel Clock\"");
   const bool plain = std::ranges::none_of(name, [](char c) {
-    return c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
-           c == '|' || static_cast<unsigned char>(c) < 0x20;
+    return c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+           static_cast<unsigned char>(c) < 0x20;
   });
   if (!plain || name == "." || name == "..")
     throw ScenarioError(line, Quoted(name) + " is not a plug-in's name: a name has no / \\ : * ? \" < > |");
@@ -170,8 +170,10 @@ class Parser {
     if (timed.words.size() < 2) throw ScenarioError(line, first + " when? Write it as \"" + first + " 2.5s\"");
     std::string_view time = timed.words[1];
     size_t rest = 2;
-    if (time.ends_with(':')) time.remove_suffix(1);
-    else if (timed.words.size() > 2 && timed.words[2] == ":") rest = 3;
+    if (time.ends_with(':'))
+      time.remove_suffix(1);
+    else if (timed.words.size() > 2 && timed.words[2] == ":")
+      rest = 3;
     std::string why;
     const std::optional<uint64_t> ms = ParseDuration(time, why);
     if (!ms) throw ScenarioError(line, why);
@@ -252,8 +254,8 @@ class Parser {
         uint32_t times = 0;
         const auto [ptr, error] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), times);
         if (error != std::errc() || ptr != words[1].data() + words[1].size() || times == 0 || times > kMostRepeats)
-          throw ScenarioError(line, Quoted(words[1]) + " is not a number of times from 1 to " +
-                                        std::to_string(kMostRepeats));
+          throw ScenarioError(line,
+                              Quoted(words[1]) + " is not a number of times from 1 to " + std::to_string(kMostRepeats));
         Repeat(i + 1, close, times, line);
         i = close;
       } else if (first == "end") {
@@ -352,7 +354,8 @@ class Parser {
       alt = true;
       words.resize(words.size() - 2);
     }
-    if (words.size() < 2) throw ScenarioError(line, "which key? Write it as \"" + action + " PageUp\" or \"" + action + " 33\"");
+    if (words.size() < 2)
+      throw ScenarioError(line, "which key? Write it as \"" + action + " PageUp\" or \"" + action + " 33\"");
     const std::string name = Join(words, 1);
     std::optional<uint32_t> code;
     if (std::ranges::all_of(name, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
@@ -392,8 +395,10 @@ class Parser {
     return hours * 60 + minutes;
   }
 
-  static void ExpectWords(const std::vector<std::string_view>& words, size_t count, int line, const std::string& example) {
-    if (words.size() > count) throw ScenarioError(line, "unexpected " + Quoted(Join(words, count)) + " after \"" + example + "\"");
+  static void ExpectWords(const std::vector<std::string_view>& words, size_t count, int line,
+                          const std::string& example) {
+    if (words.size() > count)
+      throw ScenarioError(line, "unexpected " + Quoted(Join(words, count)) + " after \"" + example + "\"");
     if (words.size() < count) throw ScenarioError(line, "write it as \"" + example + "\"");
   }
 

@@ -41,8 +41,7 @@ namespace tarquel::emu {
 // A line that cannot be read, or a step that cannot be played: where, and why.
 class ScenarioError : public std::runtime_error {
  public:
-  ScenarioError(int line, const std::string& reason)
-      : std::runtime_error(reason), line_(line), reason_(reason) {}
+  ScenarioError(int line, const std::string& reason) : std::runtime_error(reason), line_(line), reason_(reason) {}
   int Line() const { return line_; }
   const std::string& Reason() const { return reason_; }
 
@@ -69,14 +68,14 @@ void ApplyWorldChange(GameWorld& world, WorldChange change, int32_t value = 0);
 struct ScenarioStep {
   enum class Kind { Settings, NoSettings, Load, Unload, Keys, World };
   Kind kind{};
-  uint32_t atMs = 0;  // from the scenario's start
-  int line = 0;       // in the file
-  std::string what;   // the step as written, without its time: "tap PageUp"
-  std::string plugin;                 // Settings, NoSettings, Load, Unload
-  std::string content;                // Settings: the file's bytes
-  std::vector<KeyMessage> keys;       // Keys: in order (a tap is two)
-  WorldChange change{};               // World
-  int32_t value = 0;                  // World
+  uint32_t atMs = 0;             // from the scenario's start
+  int line = 0;                  // in the file
+  std::string what;              // the step as written, without its time: "tap PageUp"
+  std::string plugin;            // Settings, NoSettings, Load, Unload
+  std::string content;           // Settings: the file's bytes
+  std::vector<KeyMessage> keys;  // Keys: in order (a tap is two)
+  WorldChange change{};          // World
+  int32_t value = 0;             // World
 };
 
 struct Scenario {

@@ -68,14 +68,14 @@ void CheckScenario(const Scenario& scenario, const ScenarioCast& cast) {
         break;
       case ScenarioStep::Kind::Load:
         if (!GivenPlugin(cast, step.plugin))
-          throw ScenarioError(step.line, "no plug-in named " + step.plugin + " was given to play it with (given: " +
-                                             GivenNames(cast) + ")");
+          throw ScenarioError(step.line, "no plug-in named " + step.plugin +
+                                             " was given to play it with (given: " + GivenNames(cast) + ")");
         if (!loaded.insert(name).second) throw ScenarioError(step.line, step.plugin + " is loaded already here");
         break;
       case ScenarioStep::Kind::Unload:
         if (!GivenPlugin(cast, step.plugin))
-          throw ScenarioError(step.line, "no plug-in named " + step.plugin + " was given to play it with (given: " +
-                                             GivenNames(cast) + ")");
+          throw ScenarioError(step.line, "no plug-in named " + step.plugin +
+                                             " was given to play it with (given: " + GivenNames(cast) + ")");
         if (loaded.erase(name) == 0) throw ScenarioError(step.line, step.plugin + " is not loaded here");
         break;
       case ScenarioStep::Kind::Keys:
@@ -114,14 +114,14 @@ int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostrea
   int status = 0;
   for (const ScenarioStep& step : StepsToPlay(scenario, cast)) {
     runFramesBefore(step.atMs);
-    if (trace) tracer.Note(step.what);
-    else changes.Note(step.what);
+    if (trace)
+      tracer.Note(step.what);
+    else
+      changes.Note(step.what);
     switch (step.kind) {
       case ScenarioStep::Kind::Settings: cast.folder->WriteSettings(step.plugin + ".ini", step.content); break;
       case ScenarioStep::Kind::NoSettings: cast.folder->RemoveSettings(step.plugin + ".ini"); break;
-      case ScenarioStep::Kind::Load:
-        try {
-          played.push_back(session.Load(*GivenPlugin(cast, step.plugin)).Id());
+      case ScenarioStep::Kind::Load: try { played.push_back(session.Load(*GivenPlugin(cast, step.plugin)).Id());
         } catch (const PluginLoadError& error) {
           problems << error.what() << "\n";
           status = 2;
@@ -154,8 +154,10 @@ int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostrea
       const PluginTally tally = host.Tally(plugin);
       const bool any = tally.textsDrawn > 0 || tally.brakeLightsSet > 0;
       auto known = std::ranges::find(showed, host.PluginName(plugin), &std::pair<std::string, bool>::first);
-      if (known == showed.end()) showed.emplace_back(host.PluginName(plugin), any);
-      else known->second = known->second || any;
+      if (known == showed.end())
+        showed.emplace_back(host.PluginName(plugin), any);
+      else
+        known->second = known->second || any;
     }
     for (const auto& [name, any] : showed) {
       if (any) continue;

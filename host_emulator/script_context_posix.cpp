@@ -101,8 +101,8 @@ ScriptContext::ScriptContext(Entry entry) : state_(std::make_unique<State>()) {
   s.script.uc_stack.ss_size = kStackSize;
   s.script.uc_link = nullptr;
   const auto self = reinterpret_cast<uintptr_t>(&s);
-  makecontext(&s.script, reinterpret_cast<void (*)()>(&State::Trampoline), 2,
-              static_cast<unsigned int>(self >> 32), static_cast<unsigned int>(self & 0xFFFFFFFFu));
+  makecontext(&s.script, reinterpret_cast<void (*)()>(&State::Trampoline), 2, static_cast<unsigned int>(self >> 32),
+              static_cast<unsigned int>(self & 0xFFFFFFFFu));
 #if defined(TARQUEL_TSAN_FIBERS)
   s.tsanScript = __tsan_create_fiber(0);
 #endif

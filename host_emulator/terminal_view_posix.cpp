@@ -61,22 +61,37 @@ std::optional<uint32_t> VirtualKey(int key) {
     case KEY_DOWN: return 0x28;
     case KEY_IC: return 0x2D;
     case KEY_DC: return 0x2E;
-    case KEY_BACKSPACE: case 127: case 8: return 0x08;
+    case KEY_BACKSPACE:
+    case 127:
+    case 8: return 0x08;
     case '\t': return 0x09;
-    case '\n': case '\r': case KEY_ENTER: return 0x0D;
+    case '\n':
+    case '\r':
+    case KEY_ENTER: return 0x0D;
     case 27: return 0x1B;
     case ' ': return 0x20;
-    case ';': case ':': return 0xBA;
-    case '=': case '+': return 0xBB;
-    case ',': case '<': return 0xBC;
-    case '-': case '_': return 0xBD;
-    case '.': case '>': return 0xBE;
-    case '/': case '?': return 0xBF;
-    case '`': case '~': return 0xC0;
-    case '[': case '{': return 0xDB;
-    case '\\': case '|': return 0xDC;
-    case ']': case '}': return 0xDD;
-    case '\'': case '"': return 0xDE;
+    case ';':
+    case ':': return 0xBA;
+    case '=':
+    case '+': return 0xBB;
+    case ',':
+    case '<': return 0xBC;
+    case '-':
+    case '_': return 0xBD;
+    case '.':
+    case '>': return 0xBE;
+    case '/':
+    case '?': return 0xBF;
+    case '`':
+    case '~': return 0xC0;
+    case '[':
+    case '{': return 0xDB;
+    case '\\':
+    case '|': return 0xDC;
+    case ']':
+    case '}': return 0xDD;
+    case '\'':
+    case '"': return 0xDE;
     default: return std::nullopt;
   }
 }
@@ -140,8 +155,9 @@ class TerminalView {
     int columns = 0, rows = 0;
     getmaxyx(stdscr, rows, columns);
     if (columns < kSmallestColumns || rows < kSmallestRows) {
-      Put(0, 0, "The terminal is too small: make it at least " + std::to_string(kSmallestColumns) + " by " +
-                    std::to_string(kSmallestRows) + ". Esc quits.",
+      Put(0, 0,
+          "The terminal is too small: make it at least " + std::to_string(kSmallestColumns) + " by " +
+              std::to_string(kSmallestRows) + ". Esc quits.",
           columns);
       refresh();
       return;
@@ -223,9 +239,9 @@ class TerminalView {
     attroff(A_BOLD);
     line(std::string(" player     ") + (world.inVehicle ? "in vehicle " + Handle(world.vehicle) : "on foot"));
     line(std::string(" vehicle    ") + (world.vehicleStopped ? "stopped" : "moving"));
-    line(std::string(" trailer    ") +
-         (world.trailerAttached ? "hitched, " + Handle(world.trailer) + (world.trailerStopped ? ", stopped" : ", moving")
-                                : "none"));
+    line(std::string(" trailer    ") + (world.trailerAttached ? "hitched, " + Handle(world.trailer) +
+                                                                    (world.trailerStopped ? ", stopped" : ", moving")
+                                                              : "none"));
     line(" trailer query flag " + std::to_string(world.trailerQueryFlag));
     line(" game clock " + TwoDigits(world.clockHours) + ":" + TwoDigits(world.clockMinutes));
     std::string lights;

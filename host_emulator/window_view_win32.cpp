@@ -29,9 +29,12 @@ constexpr COLORREF kPanelHeading = RGB(240, 240, 240);
 
 COLORREF ColourOf(const std::string& name) {
   screen::TextColour colour = screen::TextColour::White;
-  if (name == "green") colour = screen::TextColour::Green;
-  else if (name == "yellow") colour = screen::TextColour::Yellow;
-  else if (name == "red") colour = screen::TextColour::Red;
+  if (name == "green")
+    colour = screen::TextColour::Green;
+  else if (name == "yellow")
+    colour = screen::TextColour::Yellow;
+  else if (name == "red")
+    colour = screen::TextColour::Red;
   const screen::RgbColour rgb = screen::TextColourRgb(colour);
   return RGB(rgb.r, rgb.g, rgb.b);
 }
@@ -89,7 +92,8 @@ class WindowView {
 
   void PaintScreen(HDC canvas) {
     std::vector<screen::ScreenLine> lines;
-    for (const DrawnText& text : play_.View().texts) lines.push_back({text.text, text.scaleY, text.centred, text.x, text.y});
+    for (const DrawnText& text : play_.View().texts)
+      lines.push_back({text.text, text.scaleY, text.centred, text.x, text.y});
     screen::RenderScreen(lines, kScreenWidth, kScreenHeight, image_);
     // A device-independent bitmap wants blue, green, red, and rows of whole 32-bit words.
     const int stride = (kScreenWidth * 3 + 3) & ~3;
@@ -160,8 +164,8 @@ class WindowView {
       }
       top += lineHeight;
       char place[128];
-      snprintf(place, sizeof place, "  at %.1f %% across, %.1f %% down, scale %.2g%s", text.x * 100.0,
-               text.y * 100.0, static_cast<double>(text.scaleY), text.centred != 0 ? ", centred" : "");
+      snprintf(place, sizeof place, "  at %.1f %% across, %.1f %% down, scale %.2g%s", text.x * 100.0, text.y * 100.0,
+               static_cast<double>(text.scaleY), text.centred != 0 ? ", centred" : "");
       line(place);
     }
     top += lineHeight / 2;

@@ -171,8 +171,8 @@ const Font& PictureFont() {
       f.ascent = f.unitsPerEm * static_cast<double>(ascent) / (ascent - descent);
     } else {
       stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
-      f.ascent = ascent - descent > 0 ? f.unitsPerEm * static_cast<double>(ascent) / (ascent - descent)
-                                      : f.unitsPerEm * 0.8;
+      f.ascent =
+          ascent - descent > 0 ? f.unitsPerEm * static_cast<double>(ascent) / (ascent - descent) : f.unitsPerEm * 0.8;
     }
     return f;
   }();
@@ -278,11 +278,15 @@ Rgb Mix(Rgb under, Rgb over, float alpha) {
 // Coverage and colour of the glyphs of one line over a window of the picture.
 struct Coverage {
   int left = 0, top = 0, width = 0, height = 0;  // the window, in picture pixels
-  std::vector<float> amount;                      // summed coverage
-  std::vector<Rgb> colour;                        // colours weighted by their coverage
+  std::vector<float> amount;                     // summed coverage
+  std::vector<Rgb> colour;                       // colours weighted by their coverage
 
   Coverage(int l, int t, int w, int h)
-      : left(l), top(t), width(w), height(h), amount(static_cast<size_t>(w) * h, 0.0f),
+      : left(l),
+        top(t),
+        width(w),
+        height(h),
+        amount(static_cast<size_t>(w) * h, 0.0f),
         colour(static_cast<size_t>(w) * h, Rgb{0, 0, 0}) {}
 
   float Alpha(int x, int y) const {
@@ -304,14 +308,12 @@ int ClampToInt(double v, int lo, int hi) {
 }
 
 Window Intersect(Window a, Window b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
 // Adds one glyph, rendered by the font library with its origin at (originX, originY) in window
 // pixels (fractions kept as the subpixel shift), to the coverage.
-void FillGlyph(const Font& font, int glyph, double originX, double originY, double unit, Rgb colour,
-               Coverage& cover) {
+void FillGlyph(const Font& font, int glyph, double originX, double originY, double unit, Rgb colour, Coverage& cover) {
   const double baseX = std::floor(originX), baseY = std::floor(originY);
   const auto shiftX = static_cast<float>(originX - baseX), shiftY = static_cast<float>(originY - baseY);
   const auto fontScale = static_cast<float>(unit);
@@ -320,8 +322,8 @@ void FillGlyph(const Font& font, int glyph, double originX, double originY, doub
   const int width = x1 - x0, height = y1 - y0;
   if (width <= 0 || height <= 0) return;
   std::vector<unsigned char> bitmap(static_cast<size_t>(width) * height, 0);
-  stbtt_MakeGlyphBitmapSubpixel(&font.info, bitmap.data(), width, height, width, fontScale, fontScale, shiftX,
-                                shiftY, glyph);
+  stbtt_MakeGlyphBitmapSubpixel(&font.info, bitmap.data(), width, height, width, fontScale, fontScale, shiftX, shiftY,
+                                glyph);
   const int left = static_cast<int>(baseX) + x0, top = static_cast<int>(baseY) + y0;
   for (int y = std::max(0, -top); y < height && top + y < cover.height; ++y) {
     for (int x = std::max(0, -left); x < width && left + x < cover.width; ++x) {
@@ -336,8 +338,8 @@ void FillGlyph(const Font& font, int glyph, double originX, double originY, doub
 
 // Draws a text with its top-left em corner at (left, top) in picture pixels, an em `emPixels`
 // high, into the picture but only inside `clip`; with `edged`, a one-pixel black edge around it.
-void DrawText(Image& image, const LaidOutLine& laid, double left, double top, double emPixels, Window clip,
-              bool edged, const Rgb* onlyColour) {
+void DrawText(Image& image, const LaidOutLine& laid, double left, double top, double emPixels, Window clip, bool edged,
+              const Rgb* onlyColour) {
   if (!(emPixels > 0) || emPixels > kMaxEmPixels) return;
   const Font& font = PictureFont();
   const double unit = emPixels / font.unitsPerEm;
@@ -360,7 +362,8 @@ void DrawText(Image& image, const LaidOutLine& laid, double left, double top, do
              std::max(reach.bottom, box.bottom)};
   }
   if (reach.Empty()) return;
-  reach = Intersect(Window{reach.left - margin, reach.top - margin, reach.right + margin, reach.bottom + margin}, outer);
+  reach =
+      Intersect(Window{reach.left - margin, reach.top - margin, reach.right + margin, reach.bottom + margin}, outer);
 
   Coverage cover(reach.left, reach.top, reach.right - reach.left, reach.bottom - reach.top);
   for (const PlacedGlyph& g : laid.glyphs) {
@@ -591,7 +594,8 @@ void WritePreview(std::ostream& out, const std::vector<ScreenFrame>& frames, boo
           out << (cell == CellGrid::kNoText ? ' ' : '#');
           continue;
         }
-        if (cell != current) out << (cell == CellGrid::kNoText ? kAnsiReset : kAnsiBackground[static_cast<size_t>(cell)]);
+        if (cell != current)
+          out << (cell == CellGrid::kNoText ? kAnsiReset : kAnsiBackground[static_cast<size_t>(cell)]);
         current = cell;
         out << ' ';
       }
@@ -648,8 +652,7 @@ std::string WritePng(const std::string& path, const std::vector<ScreenFrame>& fr
   }
 
   std::vector<unsigned char> png;
-  if (!stbi_write_png_to_func(AppendToVector, &png, image.width, image.height, 3, pixels.data(),
-                              image.width * 3) ||
+  if (!stbi_write_png_to_func(AppendToVector, &png, image.width, image.height, 3, pixels.data(), image.width * 3) ||
       png.empty()) {
     return "cannot encode the picture for " + path;
   }

@@ -10,7 +10,7 @@ namespace tarquel::screen {
 // Words of `text` in lines of at most `width` columns (a longer word stands alone), the first
 // after `first`, the rest after `rest`: a console window is often 80 columns wide.
 inline void WriteWrapped(std::ostream& out, const std::string& text, const std::string& first, const std::string& rest,
-                  size_t width = 79) {
+                         size_t width = 79) {
   std::string line = first;
   bool empty = true;
   size_t at = 0;

@@ -21,8 +21,7 @@ std::string CurrentDirectory() {
 const std::string kNoWindowsDirectory = "/nonexistent-windows-folder";
 
 std::string Resolved(LPCSTR fileName) {
-  return tarquel::emu::ResolveProfilePath(fileName != nullptr ? fileName : "", CurrentDirectory(),
-                                          kNoWindowsDirectory);
+  return tarquel::emu::ResolveProfilePath(fileName != nullptr ? fileName : "", CurrentDirectory(), kNoWindowsDirectory);
 }
 
 }  // namespace
@@ -31,7 +30,7 @@ extern "C" UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultVal
   return tarquel::emu::ProfileGetInt(Resolved(fileName), section, key, defaultValue);
 }
 
-extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
-                                          DWORD size, LPCSTR fileName) {
+extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
+                                          LPCSTR fileName) {
   return tarquel::emu::ProfileGetString(Resolved(fileName), section, key, defaultValue, out, size);
 }

@@ -42,8 +42,7 @@ const char kBom[] = "\xEF\xBB\xBF";
 // line a player writes by hand.
 std::string ReadValue(const char* file, const char* section, const char* key) {
   std::string value(65536, '\0');
-  const DWORD length = GetPrivateProfileStringA(section, key, "", value.data(),
-                                                static_cast<DWORD>(value.size()), file);
+  const DWORD length = GetPrivateProfileStringA(section, key, "", value.data(), static_cast<DWORD>(value.size()), file);
   value.resize(std::min<size_t>(length, value.size()));
   return value;
 }
@@ -52,17 +51,28 @@ std::string ReadValue(const char* file, const char* section, const char* key) {
 // come back.
 bool KeyPresent(const char* file, const char* section, const char* key) {
   char first[8] = "", second[8] = "";
-  GetPrivateProfileStringA(section, key, "\x01" "a", first, sizeof first, file);
-  GetPrivateProfileStringA(section, key, "\x01" "b", second, sizeof second, file);
-  return std::string(first) != "\x01" "a" || std::string(second) != "\x01" "b";
+  GetPrivateProfileStringA(section, key,
+                           "\x01"
+                           "a",
+                           first, sizeof first, file);
+  GetPrivateProfileStringA(section, key,
+                           "\x01"
+                           "b",
+                           second, sizeof second, file);
+  return std::string(first) !=
+             "\x01"
+             "a" ||
+         std::string(second) !=
+             "\x01"
+             "b";
 }
 
 // The section names of the file (section == nullptr) or the key names of a section, as listed,
 // repeats included.
 std::vector<std::string> ListNames(const char* file, const char* section) {
   std::string list(1 << 18, '\0');
-  const DWORD length = GetPrivateProfileStringA(section, nullptr, "", list.data(),
-                                                static_cast<DWORD>(list.size()), file);
+  const DWORD length =
+      GetPrivateProfileStringA(section, nullptr, "", list.data(), static_cast<DWORD>(list.size()), file);
   std::vector<std::string> names;
   size_t begin = 0;
   const size_t end = std::min<size_t>(length, list.size());
@@ -139,8 +149,8 @@ std::string FractionText(float fraction) {
   if (!std::isfinite(fraction) || std::fabs(fraction) >= 1e6f) return NumberText(fraction);
   for (int decimals = 0; decimals <= 9; ++decimals) {
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(fraction), std::chars_format::fixed,
-                                      decimals);
+    const auto result =
+        std::to_chars(text, text + sizeof text, static_cast<double>(fraction), std::chars_format::fixed, decimals);
     const std::string candidate(text, result.ptr);
     if (static_cast<float>(ParseDecimalAtof(candidate.c_str()) * 100) * 0.01f == fraction) return candidate;
   }
@@ -373,7 +383,8 @@ uint32_t WindowsInteger(const std::string& text) {
   const bool negative = text[i] == '-';
   if (text[i] == '+' || text[i] == '-') ++i;
   uint32_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) value = value * 10 + (text[i] - '0');
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+    value = value * 10 + (text[i] - '0');
   return negative ? 0u - value : value;
 }
 
@@ -391,9 +402,8 @@ struct IntegerReading {
   bool valueWarned = false;  // a warning already explains the value
 };
 
-IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint32_t value,
-                              PluginReport& report, SettingReading& reading,
-                              const std::function<std::string(const std::string&)>& advice) {
+IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint32_t value, PluginReport& report,
+                              SettingReading& reading, const std::function<std::string(const std::string&)>& advice) {
   IntegerReading result;
   result.value = value;
   result.present = KeyPresent(view.file, view.section, key.name);
@@ -415,7 +425,8 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
     result.valueWarned = true;
   } else if (const std::optional<PrefixedNumber> prefixed = Prefixed(result.raw)) {
     const std::string kind = prefixed->kind;
-    reading.source = "read as " + std::to_string(value) + " from " + (kind == "octal" ? "an " : "a ") + kind + " number";
+    reading.source =
+        "read as " + std::to_string(value) + " from " + (kind == "octal" ? "an " : "a ") + kind + " number";
     report.warnings.push_back({kind, written + " is " + kind + ", " + PrefixReadings(result.raw, *prefixed, value) +
                                          "; write it in decimal: " + std::to_string(prefixed->magnitude)});
     result.valueWarned = true;
@@ -437,12 +448,12 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
     result.valueWarned = true;
   } else if (length == 0) {
     reading.source = "not a number, read as " + std::to_string(value);
-    report.warnings.push_back({"not a number", written + " is not a number and reads as " +
-                                                   std::to_string(value) + advice(result.raw)});
+    report.warnings.push_back(
+        {"not a number", written + " is not a number and reads as " + std::to_string(value) + advice(result.raw)});
     result.valueWarned = true;
   } else {
-    reading.source = length == result.raw.size() ? "as written"
-                                                  : "read partly: " + Quoted(result.raw.substr(length)) + " ignored";
+    reading.source =
+        length == result.raw.size() ? "as written" : "read partly: " + Quoted(result.raw.substr(length)) + " ignored";
     // The number as written, without blanks, '+' and leading zeros, against what came out.
     std::string digits = result.raw.substr(0, length);
     digits.erase(0, digits.find_first_not_of(" \t+"));
@@ -455,8 +466,8 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
 }
 
 // The hot key's line and what a key that cannot fire does to the plug-in.
-void DescribeHotKey(const IntegerReading& key, const char* name, const std::string& whenDead,
-                    PluginReport& report, SettingReading& reading) {
+void DescribeHotKey(const IntegerReading& key, const char* name, const std::string& whenDead, PluginReport& report,
+                    SettingReading& reading) {
   const KeyInfo info = DescribeKey(key.value);
   std::string line = "hot key: " + KeyText(key.value);
   const std::string written = std::string(name) + "=" + Shown(key.present ? key.raw : std::to_string(key.value));
@@ -475,18 +486,19 @@ void DescribeHotKey(const IntegerReading& key, const char* name, const std::stri
     case KeyReach::NoKey:
       line += ", never fires: no key sends this code";
       if (!key.valueWarned)
-        report.warnings.push_back({"key never fires", written + ": no key sends code " +
-                                                          std::to_string(key.value) + ", so " + whenDead});
+        report.warnings.push_back(
+            {"key never fires", written + ": no key sends code " + std::to_string(key.value) + ", so " + whenDead});
       break;
     case KeyReach::OutOfTable:
       line += ", never fires: only codes 0 to 254 can";
-      report.warnings.push_back({"key never fires", written + wrapped +
-                                                        ": only codes 0 to 254 can fire, so " + whenDead});
+      report.warnings.push_back(
+          {"key never fires", written + wrapped + ": only codes 0 to 254 can fire, so " + whenDead});
       break;
   }
   if (key.value >= 0xA0 && key.value <= 0xA5) {
-    line += "; if it does not, Windows may be reporting it as " +
-            KeyText(key.value <= 0xA1 ? 0x10 : key.value <= 0xA3 ? 0x11 : 0x12);
+    line += "; if it does not, Windows may be reporting it as " + KeyText(key.value <= 0xA1   ? 0x10
+                                                                          : key.value <= 0xA3 ? 0x11
+                                                                                              : 0x12);
   }
   reading.details.push_back(line);
 }
@@ -528,8 +540,8 @@ std::string ValueProblem(const std::string& key, const std::string& value) {
   }
   const bool start = key == kEnableAtStartName;
   if (const std::optional<PrefixedNumber> prefixed = Prefixed(value))
-    return std::string("it is ") + prefixed->kind + ", which Windows does not read; write it in decimal: " +
-           std::to_string(prefixed->magnitude);
+    return std::string("it is ") + prefixed->kind +
+           ", which Windows does not read; write it in decimal: " + std::to_string(prefixed->magnitude);
   if (IntegerLength(value) == 0)
     return start ? "it is not a number; write 1 to start the feature on, 0 to start it off"
                  : "it is not a number and would read as 0" + NameAdvice(value);
@@ -555,14 +567,14 @@ std::string AlsoWrong(const std::string& when, const std::string& key, const std
 
 // A clock position as the plug-in reads it, and as the player wrote it.
 struct PositionReading {
-  float fraction = 0;       // of the screen
-  std::string written;      // "XCoord=95", or "" when the default is taken
-  bool warned = false;      // a warning already says the place is off the screen or none at all
+  float fraction = 0;   // of the screen
+  std::string written;  // "XCoord=95", or "" when the default is taken
+  bool warned = false;  // a warning already says the place is off the screen or none at all
 };
 
 // A clock position, read as the plug-in reads it: the fraction of the screen it gives.
-PositionReading ReadPositionKey(const FileView& view, const char* name, double defaultPercent,
-                                const char* edge, const char* dimension, PluginReport& report) {
+PositionReading ReadPositionKey(const FileView& view, const char* name, double defaultPercent, const char* edge,
+                                const char* dimension, PluginReport& report) {
   const ClockPositionText text = ReadClockPositionText(name, defaultPercent);
   const float fraction = ClockPositionFromText(text.text);
   size_t length = 0;
@@ -570,10 +582,9 @@ PositionReading ReadPositionKey(const FileView& view, const char* name, double d
   SettingReading reading;
   reading.name = name;
   reading.value = NumberText(percent) + " %";
-  reading.details.push_back(std::isfinite(fraction)
-                                ? std::string(edge) + " edge at " + FractionText(fraction) + " of the screen's " +
-                                      dimension
-                                : std::string("no place on the screen"));
+  reading.details.push_back(std::isfinite(fraction) ? std::string(edge) + " edge at " + FractionText(fraction) +
+                                                          " of the screen's " + dimension
+                                                    : std::string("no place on the screen"));
   const bool present = KeyPresent(view.file, view.section, name);
   if (!present) {
     reading.source = DefaultSource(view, name);
@@ -585,19 +596,19 @@ PositionReading ReadPositionKey(const FileView& view, const char* name, double d
   const std::string read(text.text);
   if (raw.empty()) {
     reading.source = "empty, read as 0";
-    report.warnings.push_back({"empty value", written + " is empty and reads as 0 %, against the " +
-                                                  edge + " edge of the screen; to get the default (" +
+    report.warnings.push_back({"empty value", written + " is empty and reads as 0 %, against the " + edge +
+                                                  " edge of the screen; to get the default (" +
                                                   NumberText(defaultPercent) + " %), delete the line"});
   } else if (length == 0) {
     reading.source = "not a number, read as 0";
-    report.warnings.push_back({"not a number", written + " is not a number and reads as 0 %, against the " +
-                                                   edge + " edge of the screen"});
+    report.warnings.push_back(
+        {"not a number", written + " is not a number and reads as 0 %, against the " + edge + " edge of the screen"});
   } else {
     std::string ignored;
     if (length < read.size()) ignored = Quoted(read.substr(length)) + " ignored";
     if (raw.size() > read.size())
-      ignored += (ignored.empty() ? "" : ", ") + std::string("cut to its first ") +
-                 std::to_string(read.size()) + " characters";
+      ignored += (ignored.empty() ? "" : ", ") + std::string("cut to its first ") + std::to_string(read.size()) +
+                 " characters";
     reading.source = ignored.empty() ? "as written" : "read partly: " + ignored;
     if (const std::optional<std::string> pointed = PointedDecimal(read, length)) {
       report.warnings.push_back({"decimal comma", written + " reads as " + NumberText(percent) +
@@ -608,10 +619,10 @@ PositionReading ReadPositionKey(const FileView& view, const char* name, double d
   }
   const bool warned = !std::isfinite(percent) || !std::isfinite(fraction) || percent < 0 || percent > 100;
   if (!std::isfinite(percent) || !std::isfinite(fraction)) {
-    report.warnings.push_back({"not a finite number",
-                               written + " reads as " + NumberText(percent) +
-                                   ", which is no place on the screen: the game shows the clock at an "
-                                   "undefined place or not at all"});
+    report.warnings.push_back(
+        {"not a finite number", written + " reads as " + NumberText(percent) +
+                                    ", which is no place on the screen: the game shows the clock at an "
+                                    "undefined place or not at all"});
   } else if (percent < 0 || percent > 100) {
     report.warnings.push_back({"off the screen", written + " puts the clock's " + edge + " edge at " +
                                                      NumberText(percent) + " % of the screen's " + dimension +
@@ -629,7 +640,8 @@ void CheckClockOnScreen(const PositionReading& x, const PositionReading& y, Plug
   for (const char* label : {kGameClockLabel, kRealClockLabel}) {
     char text[128];
     std::snprintf(text, sizeof text, kClockLineFormat, label, 0, 0);
-    const std::optional<screen::ScreenBox> box = screen::LineBox({text, kClockScale, kClockCentred, x.fraction, y.fraction});
+    const std::optional<screen::ScreenBox> box =
+        screen::LineBox({text, kClockScale, kClockCentred, x.fraction, y.fraction});
     if (box && (!widest || box->right > widest->right)) widest = box;
   }
   if (!widest) return;
@@ -650,15 +662,17 @@ void CheckClockOnScreen(const PositionReading& x, const PositionReading& y, Plug
     keep += (keep.empty() ? "" : " and ") + std::string(kYCoordName) + " at most " +
             NumberText(std::floor((1 - (widest->bottom - widest->top)) * 100));
   const bool shows = widest->left < 1 && widest->top < 1;
-  report.warnings.push_back(
-      {shows ? "partly off the screen" : "off the screen",
-       causes + (pastRight && pastBottom ? " put" : " puts") + " the clock's line " +
-           (shows ? "partly" : "wholly") + " off the screen: it covers " + percent(widest->left) + " to " +
-           percent(widest->right) + " % across, " + percent(widest->top) + " to " + percent(widest->bottom) +
-           " % down, and the game cuts " + (shows ? "what lies" : "all that lies") + " past the " +
-           (pastRight && pastBottom ? "right and bottom edges" : pastRight ? "right edge" : "bottom edge") +
-           "; " + keep + " keep" + (pastRight && pastBottom ? "" : "s") +
-           " it whole (measured with the checker's font; the game's is a little different)"});
+  report.warnings.push_back({shows ? "partly off the screen" : "off the screen",
+                             causes + (pastRight && pastBottom ? " put" : " puts") + " the clock's line " +
+                                 (shows ? "partly" : "wholly") + " off the screen: it covers " + percent(widest->left) +
+                                 " to " + percent(widest->right) + " % across, " + percent(widest->top) + " to " +
+                                 percent(widest->bottom) + " % down, and the game cuts " +
+                                 (shows ? "what lies" : "all that lies") + " past the " +
+                                 (pastRight && pastBottom ? "right and bottom edges"
+                                  : pastRight             ? "right edge"
+                                                          : "bottom edge") +
+                                 "; " + keep + " keep" + (pastRight && pastBottom ? "" : "s") +
+                                 " it whole (measured with the checker's font; the game's is a little different)"});
 }
 
 // What the checker knows of a plug-in: its name, its settings file and its keys.
@@ -671,9 +685,11 @@ struct PluginFiles {
   std::string SettingsName() const { return std::string(settingsFile).substr(2); }  // without "./"
 };
 
-const PluginFiles kClock = {"Tarquel Clock", kClockSettingsFile, kClockSettingsSection,
-                            {kSwitchClockKeyName, kXCoordName, kYCoordName}};
-const PluginFiles kHaltGlimmer = {"Tarquel HaltGlimmer", kHaltGlimmerSettingsFile, kHaltGlimmerSettingsSection,
+const PluginFiles kClock = {
+    "Tarquel Clock", kClockSettingsFile, kClockSettingsSection, {kSwitchClockKeyName, kXCoordName, kYCoordName}};
+const PluginFiles kHaltGlimmer = {"Tarquel HaltGlimmer",
+                                  kHaltGlimmerSettingsFile,
+                                  kHaltGlimmerSettingsSection,
                                   {kDisableKeyName, kEnableAtStartName}};
 
 // Keys of this plug-in written where it does not look, and keys in its section it does not know.
@@ -703,7 +719,8 @@ void CheckKeyNames(const FileView& view, const PluginFiles& self, const PluginFi
           text += (i > 1 ? ", " : "") + Shown(written[i].name + "=" + written[i].value);
         text += written.size() > 2 ? " are ignored" : " is ignored";
       } else {
-        const std::string first = *std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return SameName(s, key); });
+        const std::string first =
+            *std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return SameName(s, key); });
         text = Shown(first) + " is written more than once in [" + section + "]: only the first is read (" +
                Shown(first) + "=" + Shown(ReadValue(view.file, view.section, key.c_str())) + ")";
       }
@@ -715,8 +732,8 @@ void CheckKeyNames(const FileView& view, const PluginFiles& self, const PluginFi
     const std::string value = ReadValue(view.file, view.section, key.c_str());
     const std::string written = Shown(key) + "=" + Shown(value);
     if (Contains(other.keys, key)) {
-      const std::string real = *std::find_if(other.keys.begin(), other.keys.end(),
-                                             [&](const std::string& k) { return SameName(k, key); });
+      const std::string real =
+          *std::find_if(other.keys.begin(), other.keys.end(), [&](const std::string& k) { return SameName(k, key); });
       report.warnings.push_back({"other plug-in's key", Shown(key) + " is a setting of " + other.name +
                                                             ": it belongs in " + other.SettingsName() +
                                                             "; here it is ignored" +
@@ -726,10 +743,11 @@ void CheckKeyNames(const FileView& view, const PluginFiles& self, const PluginFi
     const std::string real = realKeyFor(key);
     if (!real.empty()) {
       const bool realThere = Contains(view.keys, real);
-      report.warnings.push_back({"misspelt key", Shown(key) + " is not a setting of " + self.name +
-                                                     ": did you mean " + real + "? As it is, the line is ignored" +
-                                                     (realThere ? "" : " and " + real + " takes its default") +
-                                                     AlsoWrong("Once renamed", real, real + "=" + Shown(value), value)});
+      report.warnings.push_back(
+          {"misspelt key", Shown(key) + " is not a setting of " + self.name + ": did you mean " + real +
+                               "? As it is, the line is ignored" +
+                               (realThere ? "" : " and " + real + " takes its default") +
+                               AlsoWrong("Once renamed", real, real + "=" + Shown(value), value)});
     } else {
       report.warnings.push_back({"unknown key", Shown(key) + " is not a setting of " + self.name + " and is ignored"});
     }
@@ -759,8 +777,9 @@ void CheckKeyNames(const FileView& view, const PluginFiles& self, const PluginFi
                                                                 alsoWrong});
   }
   if (settingsSections > 1)
-    report.warnings.push_back({"repeated section", "[" + section + "] is written " + std::to_string(settingsSections) +
-                                                       " times; keep one: here only the first is read, the keys of the others are ignored"});
+    report.warnings.push_back(
+        {"repeated section", "[" + section + "] is written " + std::to_string(settingsSections) +
+                                 " times; keep one: here only the first is read, the keys of the others are ignored"});
   // Lines above the first section header belong to no section: the profile functions never
   // show them, so they are looked for in the file's own lines.
   std::vector<std::string> above;
@@ -773,10 +792,11 @@ void CheckKeyNames(const FileView& view, const PluginFiles& self, const PluginFi
     alsoWrong += AlsoWrong("Once moved", real, Shown(line.name + "=" + line.value), Unquoted(line.value));
   }
   if (!above.empty()) {
-    report.warnings.push_back({"outside [" + section + "]", Listed(above) + (above.size() > 1 ? " stand" : " stands") +
-                                                                " above the first section header, where nothing is read: "
-                                                                "put a line [" + section + "] above " +
-                                                                (above.size() > 1 ? "them" : "it") + alsoWrong});
+    report.warnings.push_back(
+        {"outside [" + section + "]", Listed(above) + (above.size() > 1 ? " stand" : " stands") +
+                                          " above the first section header, where nothing is read: "
+                                          "put a line [" +
+                                          section + "] above " + (above.size() > 1 ? "them" : "it") + alsoWrong});
   }
 }
 
@@ -792,18 +812,20 @@ void CheckByteOrderMark(const FileView& view, PluginReport& report) {
                             SameName(Trimmed(firstLine.substr(1, close - 1)), section);
   const std::string fix = "save the file as ANSI, or as UTF-8 without a byte-order mark";
   if (!hidesSection) {
-    report.warnings.push_back({"byte-order mark", "the file starts with a UTF-8 byte-order mark, which Windows reads "
-                                                  "as text of the first line; " + fix});
+    report.warnings.push_back({"byte-order mark",
+                               "the file starts with a UTF-8 byte-order mark, which Windows reads "
+                               "as text of the first line; " +
+                                   fix});
     return;
   }
   const std::string windows = "Windows reads the mark as text of the first line, so it does not find [" + section +
                               "] and every setting takes its default";
   const std::string wine = "Wine skips the mark and reads the settings";
   report.warnings.push_back(
-      {"byte-order mark", "the file starts with a UTF-8 byte-order mark in front of [" + section + "]. " +
-                              (view.hasSection ? wine + " (as read here); " + windows
-                                               : windows + " (as read here); " + wine) +
-                              ". To be read alike by both, " + fix});
+      {"byte-order mark",
+       "the file starts with a UTF-8 byte-order mark in front of [" + section + "]. " +
+           (view.hasSection ? wine + " (as read here); " + windows : windows + " (as read here); " + wine) +
+           ". To be read alike by both, " + fix});
 }
 
 // A plug-in's file as the profile functions show it, and its report as far as that goes, before
@@ -842,12 +864,18 @@ bool EndsWithTxt(const std::string& path) { return path.size() > 4 && Lower(path
 std::string MisplacedPluginText(const std::string& found, const PluginReport& report) {
   const std::string top = found.find('/') == std::string::npos ? "" : found.substr(0, found.find('/'));
   if (report.asiPresent && EndsWithTxt(found))
-    return found + " is not loaded as a plug-in, and " + report.asiFile + " is in the game's main folder already: "
+    return found + " is not loaded as a plug-in, and " + report.asiFile +
+           " is in the game's main folder already: "
            "delete it";
   if (report.asiPresent)
-    return found + " is a second copy of the plug-in: " + report.asiFile + " in the game's main folder is the one it "
-           "needs; delete this one, or a plug-in loader that looks in " + top + "/ too loads the plug-in twice";
-  std::string text = found + (top.empty() ? " is not loaded as a plug-in" : " is in the " + top + " folder, where a plug-in loader may not look") + ": ";
+    return found + " is a second copy of the plug-in: " + report.asiFile +
+           " in the game's main folder is the one it "
+           "needs; delete this one, or a plug-in loader that looks in " +
+           top + "/ too loads the plug-in twice";
+  std::string text = found +
+                     (top.empty() ? " is not loaded as a plug-in"
+                                  : " is in the " + top + " folder, where a plug-in loader may not look") +
+                     ": ";
   if (top.empty()) return text + "rename it to " + report.asiFile + kHiddenEnding;
   text += "move it to the game's main folder, next to the game's .exe";
   if (EndsWithTxt(found)) text += ", and rename it to " + report.asiFile + kHiddenEnding;
@@ -858,7 +886,8 @@ std::string MisplacedPluginText(const std::string& found, const PluginReport& re
 std::string MisplacedSettingsText(const std::string& found, const PluginReport& report, bool rightThere) {
   const std::string name = fs::path(report.settings).filename().string();
   std::string text = found + " is never read: the plug-in reads only " + report.settings + "; ";
-  if (rightThere) return text + report.settings + " is there too: keep the settings you want in that one and delete this one";
+  if (rightThere)
+    return text + report.settings + " is there too: keep the settings you want in that one and delete this one";
   const bool inAsi = fs::path(found).parent_path() == fs::path(report.settings).parent_path();
   if (!inAsi) text += "move it into the asi folder of the game's main folder";
   if (EndsWithTxt(found)) text += std::string(inAsi ? "" : ", and ") + "rename it to " + name + kHiddenEnding;
@@ -906,8 +935,8 @@ void CheckClock(const fs::path& folder, bool checkingAsiFolder, FolderReport& ou
   auto [view, report] = StartCheck(folder, kClock, checkingAsiFolder);
 
   SettingReading key;
-  const IntegerReading switchKey =
-      ReadIntegerKey(view, {kSwitchClockKeyName, kSwitchClockKeyDefault}, ReadSwitchClockKey(), report, key, NameAdvice);
+  const IntegerReading switchKey = ReadIntegerKey(view, {kSwitchClockKeyName, kSwitchClockKeyDefault},
+                                                  ReadSwitchClockKey(), report, key, NameAdvice);
   DescribeHotKey(switchKey, kSwitchClockKeyName, "the clock always shows the game clock", report, key);
   report.readings.push_back(key);
   out.switchClockKey = switchKey.value;
@@ -932,11 +961,11 @@ void CheckHaltGlimmer(const fs::path& folder, bool checkingAsiFolder, FolderRepo
 
   SettingReading start;
   const int32_t enabled = ReadEnableAtStart();
-  const IntegerReading startValue = ReadIntegerKey(
-      view, {kEnableAtStartName, static_cast<uint32_t>(kEnableAtStartDefault)}, static_cast<uint32_t>(enabled),
-      report, start, [](const std::string&) {
-        return std::string(", so the feature starts off; write 1 to start it on, 0 to start it off");
-      });
+  const IntegerReading startValue =
+      ReadIntegerKey(view, {kEnableAtStartName, static_cast<uint32_t>(kEnableAtStartDefault)},
+                     static_cast<uint32_t>(enabled), report, start, [](const std::string&) {
+                       return std::string(", so the feature starts off; write 1 to start it on, 0 to start it off");
+                     });
   start.value = std::to_string(enabled);
   start.details.push_back(enabled == 1   ? std::string("the feature starts on")
                           : enabled == 0 ? std::string("the feature starts off")
@@ -949,8 +978,8 @@ void CheckHaltGlimmer(const fs::path& folder, bool checkingAsiFolder, FolderRepo
   }
   out.enableAtStart = enabled;
 
-  const std::string whenDead = std::string("the feature stays ") + (enabled == 1 ? "on" : "off") +
-                               ", as EnableAtStart sets it";
+  const std::string whenDead =
+      std::string("the feature stays ") + (enabled == 1 ? "on" : "off") + ", as EnableAtStart sets it";
   DescribeHotKey(disableKey, kDisableKeyName, whenDead, report, key);
   report.readings.push_back(key);
   report.readings.push_back(start);
@@ -962,9 +991,7 @@ void CheckHaltGlimmer(const fs::path& folder, bool checkingAsiFolder, FolderRepo
 // The current directory for the length of a scope.
 class InFolder {
  public:
-  explicit InFolder(const fs::path& folder) : previous_(fs::current_path(error_)) {
-    fs::current_path(folder, error_);
-  }
+  explicit InFolder(const fs::path& folder) : previous_(fs::current_path(error_)) { fs::current_path(folder, error_); }
   ~InFolder() {
     std::error_code ignored;
     if (!previous_.empty()) fs::current_path(previous_, ignored);
@@ -991,7 +1018,9 @@ void WritePlugin(std::ostream& out, const PluginReport& report) {
     return;
   }
   out << "  " << report.asiFile << ": "
-      << (report.asiPresent ? "here" : report.asiFoundAt.empty() ? "not here" : "not here, but in " + report.asiFoundAt)
+      << (report.asiPresent           ? "here"
+          : report.asiFoundAt.empty() ? "not here"
+                                      : "not here, but in " + report.asiFoundAt)
       << "\n";
   out << "  " << report.settings << ": " << report.fileState << "\n";
   for (const SettingReading& reading : report.readings) {
@@ -1000,7 +1029,8 @@ void WritePlugin(std::ostream& out, const PluginReport& report) {
     line += reading.value;
     line.resize(std::max<size_t>(line.size() + 1, 32), ' ');
     out << line << reading.source << "\n";
-    for (const std::string& detail : reading.details) WriteWrapped(out, detail, std::string(20, ' '), std::string(22, ' '));
+    for (const std::string& detail : reading.details)
+      WriteWrapped(out, detail, std::string(20, ' '), std::string(22, ' '));
   }
   WriteWarnings(out, report.warnings, "  ");
 }
@@ -1053,10 +1083,10 @@ FolderReport CheckGameFolder(const fs::path& folder) {
                            "or tarquel-check .. from here"});
   } else if (!report.clock.installed && !report.haltGlimmer.installed) {
     const bool foundSome = !report.clock.warnings.empty() || !report.haltGlimmer.warnings.empty();
-    report.warnings.push_back({"nothing installed", std::string("no Tarquel plug-in and no settings file of one is ") +
-                                                     (foundSome ? "where the game looks for them, only the files above"
-                                                                : "here") +
-                                                     ": is this the game's main folder, the one that holds its .exe?"});
+    report.warnings.push_back(
+        {"nothing installed", std::string("no Tarquel plug-in and no settings file of one is ") +
+                                  (foundSome ? "where the game looks for them, only the files above" : "here") +
+                                  ": is this the game's main folder, the one that holds its .exe?"});
   }
   if (report.clock.installed && report.haltGlimmer.installed && report.switchClockKey == report.disableKey &&
       CanFire(DescribeKey(report.switchClockKey).reach)) {

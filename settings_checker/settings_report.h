@@ -30,10 +30,10 @@ struct PluginReport {
   std::string asiFile;   // "Tarquel Clock.asi", in the game folder
   std::string settings;  // "asi/Tarquel Clock.ini"
   bool asiPresent = false;
-  std::string asiFoundAt;     // where the .asi is instead, such as "asi/Tarquel Clock.asi", or ""
-  bool installed = false;     // its .asi or its settings file is here
-  std::string fileState;      // "read", "not there: ...", "cannot be read: ..."
-  bool unreadable = false;    // the settings file is there but cannot be read
+  std::string asiFoundAt;   // where the .asi is instead, such as "asi/Tarquel Clock.asi", or ""
+  bool installed = false;   // its .asi or its settings file is here
+  std::string fileState;    // "read", "not there: ...", "cannot be read: ..."
+  bool unreadable = false;  // the settings file is there but cannot be read
   std::vector<SettingReading> readings;
   std::vector<Warning> warnings;
 };

@@ -76,13 +76,14 @@ TEST_F(BrakeTest, RoutineAsksTheGameInOrderAndLightsWhatStandsStill) {
     std::vector<int32_t> lit;
   };
   const std::vector<Case> cases = {
-      {"on foot", [](emu::GameWorld&) {},
-       {"PLAYER_CHARACTER() -> 10753", "IS_IN_ANY_VEHICLE(10753, 1) -> 0"}, {}},
-      {"moving, no trailer", [](emu::GameWorld& w) { w.inVehicle = true; },
+      {"on foot", [](emu::GameWorld&) {}, {"PLAYER_CHARACTER() -> 10753", "IS_IN_ANY_VEHICLE(10753, 1) -> 0"}, {}},
+      {"moving, no trailer",
+       [](emu::GameWorld& w) { w.inVehicle = true; },
        {"PLAYER_CHARACTER() -> 10753", "IS_IN_ANY_VEHICLE(10753, 1) -> 1", "PLAYER_CHARACTER() -> 10753",
         "VEHICLE_USING(10753) -> 15106", "IS_VEHICLE_STOPPED(15106) -> 0", "IS_TRAILER_ATTACHED(15106) -> 0"},
        {}},
-      {"stopped, no trailer", [](emu::GameWorld& w) { w.inVehicle = w.vehicleStopped = true; },
+      {"stopped, no trailer",
+       [](emu::GameWorld& w) { w.inVehicle = w.vehicleStopped = true; },
        {"PLAYER_CHARACTER() -> 10753", "IS_IN_ANY_VEHICLE(10753, 1) -> 1", "PLAYER_CHARACTER() -> 10753",
         "VEHICLE_USING(10753) -> 15106", "IS_VEHICLE_STOPPED(15106) -> 1", "SET_BRAKE_LIGHTS(15106, 1)",
         "IS_TRAILER_ATTACHED(15106) -> 0"},
@@ -186,9 +187,7 @@ TEST_F(BrakeTest, ReleaseFlipsInItsFramePausesThenFinishesThatPass) {
 
 TEST_F(BrakeTest, NotificationIsTheExactTextAtTheBottomCentre) {
   Load();
-  const struct {
-    const std::string& text;
-  } flips[] = {{kOffText}, {kOnText}};
+  const struct { const std::string& text; } flips[] = {{kOffText}, {kOnText}};
   RunToFirstPass();
   for (const auto& flip : flips) {
     const FrameRecord& frame = Toggle();
@@ -214,7 +213,8 @@ TEST_F(BrakeTest, NotificationShowsUntilTwoSecondsAfterTheFlip) {
     host().SendKey(KeyRelease(kF12));
     const uint32_t flippedAt = host().RunFrame(0).tick;
     EXPECT_EQ(Message(host().RunFrameWhenWaitEnds()), kOffText);
-    while (host().Tick() - flippedAt < 1984) EXPECT_EQ(Message(host().RunFrame()), kOffText) << "at +" << host().Tick() - flippedAt;
+    while (host().Tick() - flippedAt < 1984)
+      EXPECT_EQ(Message(host().RunFrame()), kOffText) << "at +" << host().Tick() - flippedAt;
     host().SetTick(flippedAt + 1999);
     EXPECT_EQ(Message(host().RunFrame(0)), kOffText) << "at +1999 ms";
     EXPECT_EQ(Message(host().RunFrame(1)), kNoMessage) << "at +2000 ms";
@@ -264,7 +264,8 @@ TEST_F(BrakeTest, ReleaseDuringThePauseCountsOnlyIfStillFresh) {
     std::string message;  // after the pause ends
   } cases[] = {{50, kOffText}, {100, kOffText}, {101, kOnText}, {199, kOnText}};
   for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE("case " + std::to_string(i) + ": second release " + std::to_string(cases[i].sentAfterMs) + " ms into the pause");
+    SCOPED_TRACE("case " + std::to_string(i) + ": second release " + std::to_string(cases[i].sentAfterMs) +
+                 " ms into the pause");
     Load();
     RunToFirstPass();
     host().SendKey(KeyRelease(kF12));
@@ -324,7 +325,7 @@ struct BrakeFixture {
   std::string content;
   std::optional<uint32_t> toggleKey;  // nullopt: never flips
   bool runs = false;
-  std::string first;                  // the message after the first flip
+  std::string first;  // the message after the first flip
 };
 
 // "; expect: toggle=<code|none> runs=<yes|no> first=<ON|OFF|none>"

@@ -5,8 +5,8 @@
 
 #include <bit>
 #include <clocale>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -117,7 +117,10 @@ TEST_F(ClockTest, GameClockAsksMinutesThenHoursAndShowsTwoDigitsEach) {
     int32_t hours, minutes;
     const char* shown;
   } cases[] = {
-      {7, 5, "07:05"}, {23, 59, "23:59"}, {0, 0, "00:00"}, {12, 30, "12:30"},
+      {7, 5, "07:05"},
+      {23, 59, "23:59"},
+      {0, 0, "00:00"},
+      {12, 30, "12:30"},
       // Whatever the game answers, the line stays whole.
       {123456, -7, "123456:-7"},
   };
@@ -140,8 +143,8 @@ TEST_F(ClockTest, GameClockAsksMinutesThenHoursAndShowsTwoDigitsEach) {
 // out from UTC alone: not by the C runtime's zone handling, which the plug-in itself uses.
 std::string TimeInZone(std::time_t utc, int offsetMinutes) {
   constexpr long long kMinutesPerDay = 24 * 60;
-  const long long minuteOfDay = ((static_cast<long long>(utc) / 60 + offsetMinutes) % kMinutesPerDay + kMinutesPerDay) %
-                                kMinutesPerDay;
+  const long long minuteOfDay =
+      ((static_cast<long long>(utc) / 60 + offsetMinutes) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
   char text[16];
   std::snprintf(text, sizeof text, "%02lld:%02lld", minuteOfDay / 60, minuteOfDay % 60);
   return text;
@@ -299,7 +302,8 @@ TEST_F(ClockTest, ACommaDecimalLocaleInTheProcessChangesNothing) {
   } restore{previous};
   // The same locale by its name in glibc and in the Windows C runtime.
   bool set = false;
-  for (const char* name : {"de_DE.UTF-8", "German_Germany.1252", "de-DE"}) set = set || std::setlocale(LC_ALL, name) != nullptr;
+  for (const char* name : {"de_DE.UTF-8", "German_Germany.1252", "de-DE"})
+    set = set || std::setlocale(LC_ALL, name) != nullptr;
   ASSERT_TRUE(set) << "needs a comma-decimal locale (Debian: locales-all)";
   ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale did not take: this test would prove nothing";
   ASSERT_EQ(std::atof("12,5"), 12.5) << "the C runtime does not read commas: this test would prove nothing";

@@ -36,7 +36,9 @@ class EmulatorProgramTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  ProgramRun Run(const std::vector<std::string>& args) const { return RunProgram(TARQUEL_EMULATOR_PROGRAM, args, Folder()); }
+  ProgramRun Run(const std::vector<std::string>& args) const {
+    return RunProgram(TARQUEL_EMULATOR_PROGRAM, args, Folder());
+  }
   // The Windows build under Wine, its console's CR LF line endings read as LF.
   ProgramRun RunWindows(const std::vector<std::string>& args) const {
     ProgramRun run = RunProgram(TARQUEL_EMULATOR_WINDOWS_PROGRAM, args, Folder(), TARQUEL_WINE_RUN);
@@ -61,7 +63,8 @@ TEST_F(EmulatorProgramTest, HelpSaysWhatItDoesAndHowToCallIt) {
 
 // Both builds name the release they belong to, the version in CMakeLists.txt, and do nothing else.
 TEST_F(EmulatorProgramTest, VersionIsTheReleasesOnBothBuilds) {
-  const ProgramRun runs[] = {Run({"--version"}), RunWindows({"--version"}), Run({"run", "missing.scenario", "--version"})};
+  const ProgramRun runs[] = {Run({"--version"}), RunWindows({"--version"}),
+                             Run({"run", "missing.scenario", "--version"})};
   for (const ProgramRun& run : runs) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "tarquel-emulator " TARQUEL_VERSION "\n");

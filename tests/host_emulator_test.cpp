@@ -48,38 +48,83 @@ TEST_F(HostTest, RefusesCallSequencesTheRealHostWouldNotTake) {
     const char* violation;
   } cases[] = {
       {"an unknown hash",
-       [] { nativeInit(0x1234); nativeCall(); IdleForever(); },
+       [] {
+         nativeInit(0x1234);
+         nativeCall();
+         IdleForever();
+       },
        "unknown native 0x1234"},
       {"a call begun inside another",
-       [] { nativeInit(native::ClockHours); nativeInit(native::ClockMinutes); nativeCall(); IdleForever(); },
+       [] {
+         nativeInit(native::ClockHours);
+         nativeInit(native::ClockMinutes);
+         nativeCall();
+         IdleForever();
+       },
        "CLOCK_MINUTES was begun inside an unfinished call of CLOCK_HOURS"},
       {"a push with no call begun",
-       [] { nativePush64(7); IdleForever(); },
+       [] {
+         nativePush64(7);
+         IdleForever();
+       },
        "nativePush64(0x7) with no call begun"},
       {"a call with nothing begun",
-       [] { nativeCall(); IdleForever(); },
+       [] {
+         nativeCall();
+         IdleForever();
+       },
        "nativeCall with no call begun"},
       {"too few arguments",
-       [] { nativeInit(native::TextScale); nativePush64(0x3E99999A); nativeCall(); IdleForever(); },
+       [] {
+         nativeInit(native::TextScale);
+         nativePush64(0x3E99999A);
+         nativeCall();
+         IdleForever();
+       },
        "TEXT_SCALE takes 2 arguments, not 1"},
       {"too many arguments",
-       [] { nativeInit(native::ClockHours); nativePush64(1); nativeCall(); IdleForever(); },
+       [] {
+         nativeInit(native::ClockHours);
+         nativePush64(1);
+         nativeCall();
+         IdleForever();
+       },
        "CLOCK_HOURS was pushed more than its 0 arguments"},
       {"a sign-extended integer",
-       [] { nativeInit(native::TextCentre); nativePush64(0xFFFFFFFFFFFFFFFFull); nativeCall(); IdleForever(); },
+       [] {
+         nativeInit(native::TextCentre);
+         nativePush64(0xFFFFFFFFFFFFFFFFull);
+         nativeCall();
+         IdleForever();
+       },
        "argument 1 of TEXT_CENTRE is not zero-extended: 0xffffffffffffffff"},
       {"a wait inside a call",
-       [] { nativeInit(native::ClockHours); scriptWait(0); nativeCall(); IdleForever(); },
+       [] {
+         nativeInit(native::ClockHours);
+         scriptWait(0);
+         nativeCall();
+         IdleForever();
+       },
        "scriptWait inside an unfinished call of CLOCK_HOURS"},
       {"text drawn with no command begun, floats shown as floats",
-       [] { nativeInit(native::DrawText); nativePush64(0x3F000000); nativePush64(0x3F70A3D7); nativeCall(); IdleForever(); },
+       [] {
+         nativeInit(native::DrawText);
+         nativePush64(0x3F000000);
+         nativePush64(0x3F70A3D7);
+         nativeCall();
+         IdleForever();
+       },
        "DRAW_TEXT(0.5f, 0.94f): text was drawn with no text command begun"},
       {"a brake light switched off",
-       [] { nativeInit(native::SetBrakeLights); nativePush64(0x3B02); nativePush64(0); nativeCall(); IdleForever(); },
+       [] {
+         nativeInit(native::SetBrakeLights);
+         nativePush64(0x3B02);
+         nativePush64(0);
+         nativeCall();
+         IdleForever();
+       },
        "SET_BRAKE_LIGHTS(15106, 0): no vehicle has the handle 15106"},
-      {"a script entry that returns",
-       [] {},
-       "the script entry returned"},
+      {"a script entry that returns", [] {}, "the script entry returned"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
@@ -97,19 +142,17 @@ TEST_F(HostTest, RefusesNativeCallsAndWaitsOutsideTheScriptContext) {
   nativePush64(0);
   nativeCall();
   scriptWait(10);
-  EXPECT_THAT(host.Violations(),
-              ElementsAre(HasSubstr("nativeInit(CLOCK_HOURS) outside the script context"),
-                          HasSubstr("nativePush64(0x0) outside the script context"),
-                          HasSubstr("nativeCall outside the script context"),
-                          HasSubstr("scriptWait(10) outside the script context")));
+  EXPECT_THAT(host.Violations(), ElementsAre(HasSubstr("nativeInit(CLOCK_HOURS) outside the script context"),
+                                             HasSubstr("nativePush64(0x0) outside the script context"),
+                                             HasSubstr("nativeCall outside the script context"),
+                                             HasSubstr("scriptWait(10) outside the script context")));
 }
 
 TEST_F(HostTest, RefusesNativeCallsFromTheKeyboardThread) {
   const PluginId plugin = RunScript([] { IdleForever(); });
   host.SetPhase(plugin, Phase::Attaching);
-  host.KeyboardRegister(HostTypedHandler([](uint32_t, uint16_t, uint8_t, int32_t, int32_t, int32_t, int32_t) {
-    nativeInit(native::ClockHours);
-  }));
+  host.KeyboardRegister(HostTypedHandler(
+      [](uint32_t, uint16_t, uint8_t, int32_t, int32_t, int32_t, int32_t) { nativeInit(native::ClockHours); }));
   host.SetPhase(plugin, Phase::Running);
   ASSERT_TRUE(host.SendKeyFromOtherThread(KeyRelease(33)));
   EXPECT_THAT(host.Violations(),

@@ -60,8 +60,8 @@ std::optional<uint32_t> KeyCode(const std::string& text) {
 
 struct HostileFixture {
   std::string name;
-  std::string bytes;  // as written, directives expanded
-  std::string make;   // "", "directory" or "locked"
+  std::string bytes;                             // as written, directives expanded
+  std::string make;                              // "", "directory" or "locked"
   std::optional<uint32_t> switchKey, toggleKey;  // nullopt: that hot key never fires
   Percent x, y;
   bool runs = false;                 // whether the brake-light routine runs from the start
@@ -70,8 +70,7 @@ struct HostileFixture {
 
 // "; expect: switch=<code|none> x%=<p> y%=<p> toggle=<code|none> runs=<yes|no> first=<ON|OFF|none>"
 std::vector<HostileFixture> LoadHostileFixtures() {
-  const std::regex expect(
-      R"(; expect: switch=(\w+) x%=(\S+) y%=(\S+) toggle=(\w+) runs=(yes|no) first=(ON|OFF|none))");
+  const std::regex expect(R"(; expect: switch=(\w+) x%=(\S+) y%=(\S+) toggle=(\w+) runs=(yes|no) first=(ON|OFF|none))");
   std::vector<HostileFixture> fixtures;
   for (FixtureFile& file : ReadFixtures("hostile", expect)) {
     HostileFixture fixture{.name = file.name,
@@ -118,8 +117,10 @@ std::optional<uint32_t> ReleaseBefore(int frame, const HostileFixture& fixture) 
 void PlaceFixture(const emu::GameFolder& folder, const std::string& fileName, const HostileFixture& fixture) {
   const std::filesystem::path path = folder.Path() / "asi" / fileName;
   std::filesystem::remove_all(path);
-  if (fixture.make == "directory") std::filesystem::create_directory(path);
-  else folder.WriteSettings(fileName, fixture.bytes);
+  if (fixture.make == "directory")
+    std::filesystem::create_directory(path);
+  else
+    folder.WriteSettings(fileName, fixture.bytes);
 }
 
 // Each fixture runs in a function of its own, so that a failed assertion ends that fixture only;

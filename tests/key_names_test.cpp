@@ -123,8 +123,8 @@ TEST(StandardScanCode, OnlyKeysOfAnOrdinaryKeyboardAndEachItsOwn) {
     const auto alias = sameKey.find(code);
     const bool shared = alias != sameKey.end() ? alias->second == at->second
                                                : sameKey.count(at->second) > 0 && sameKey.at(at->second) == code;
-    EXPECT_TRUE(shared) << key.name << " (" << code << ") and " << DescribeKey(at->second).name << " ("
-                        << at->second << ") both send " << Show(scan);
+    EXPECT_TRUE(shared) << key.name << " (" << code << ") and " << DescribeKey(at->second).name << " (" << at->second
+                        << ") both send " << Show(scan);
   }
   // 26 letters, 10 digits, 12 function keys, 11 punctuation keys and "<>", 10 editing and arrow
   // keys, 5 more of the main block (Backspace, Tab, Enter, Esc, Space), 9 modifiers, Caps Lock,
@@ -146,8 +146,8 @@ TEST(StandardScanCode, AgreesWithTheSystemsUsLayout) {
     const UINT system = MapVirtualKeyExA(code, 4 /* MAPVK_VK_TO_VSC_EX */, us);
     char given[16];
     std::snprintf(given, sizeof given, "0x%04X", system);
-    const std::string what =
-        DescribeKey(code).name + " (" + std::to_string(code) + "): the system gives " + given + ", the table " + Show(scan);
+    const std::string what = DescribeKey(code).name + " (" + std::to_string(code) + "): the system gives " + given +
+                             ", the table " + Show(scan);
     EXPECT_EQ(scan->code, system & 0xFF) << what;
     if ((system & 0xFF00) == 0xE000) {
       EXPECT_TRUE(scan->extended) << what;

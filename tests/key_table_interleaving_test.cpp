@@ -67,8 +67,9 @@ class Scheduler {
     std::lock_guard lock(mutex_);
     const auto writer = lastWriter_.find(field);
     const bool reads = op != StepOp::Store;
-    trace_.push_back({actor, op, field, found, wrote, written,
-                      actor == Actor::Loop && reads && writer != lastWriter_.end() && writer->second == Actor::Callback});
+    trace_.push_back(
+        {actor, op, field, found, wrote, written,
+         actor == Actor::Loop && reads && writer != lastWriter_.end() && writer->second == Actor::Callback});
     if (wrote) lastWriter_[field] = actor;
   }
 
@@ -260,8 +261,7 @@ std::optional<std::string> BreachOfContract(const Interleaving& run, const Recor
   const Outcome messageFirst = ConsumeAlone(Stamped(message));
   if (!run.result) {
     for (const Step& step : run.trace)
-      if (step.actor == Actor::Loop && step.wrote)
-        return "returned false, yet changed the table: " + Describe(step);
+      if (step.actor == Actor::Loop && step.wrote) return "returned false, yet changed the table: " + Describe(step);
   }
   bool sawTheMessage = false;
   for (const Step& step : run.trace) sawTheMessage |= step.foundTheCallbacksWrite;

@@ -94,12 +94,11 @@ TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
       const int32_t repeat = !message.released && random() % 2 == 0 ? 1 : 0;
       started.store(i + 1, std::memory_order_release);
       message.tickBefore = host().Tick();
-      callback.call(callback.address,
-                    {.key = message.key,
-                     .repeats = static_cast<uint16_t>(repeat ? 3 : 1),
-                     .altHeld = static_cast<int32_t>(random() % 2),
-                     .previouslyDown = message.released || repeat ? 1 : 0,
-                     .released = message.released ? 1 : 0});
+      callback.call(callback.address, {.key = message.key,
+                                       .repeats = static_cast<uint16_t>(repeat ? 3 : 1),
+                                       .altHeld = static_cast<int32_t>(random() % 2),
+                                       .previouslyDown = message.released || repeat ? 1 : 0,
+                                       .released = message.released ? 1 : 0});
       message.tickAfter = host().Tick();
       log[i] = message;
       delivered.store(i + 1, std::memory_order_release);
@@ -144,8 +143,10 @@ TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
     bool unknownDuring = false;
     const size_t logged = delivered.load(std::memory_order_acquire);
     for (size_t i = before; i < after; ++i) {
-      if (i >= logged) unknownDuring = true;
-      else if (log[i].key == kKey) during.push_back(static_cast<long>(i));
+      if (i >= logged)
+        unknownDuring = true;
+      else if (log[i].key == kKey)
+        during.push_back(static_cast<long>(i));
     }
     const bool quiet = during.empty() && !unknownDuring;
     const bool lastIsRelease = last >= 0 && log[last].released;
@@ -178,9 +179,10 @@ TEST_F(KeyboardStress, ReleasesCountOnceWhileFreshWhateverTheKeyboardDoes) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   size_t hotReleases = 0;
   for (size_t i = 0; i < delivered.load(); ++i) hotReleases += log[i].key == kKey && log[i].released;
-  std::printf("%zu messages sent (%zu hot-key releases), %zu passes, %zu releases counted (%zu with no message"
-              " arriving meanwhile), %.2f s\n",
-              delivered.load(), hotReleases, passes, counted, certain, seconds);
+  std::printf(
+      "%zu messages sent (%zu hot-key releases), %zu passes, %zu releases counted (%zu with no message"
+      " arriving meanwhile), %.2f s\n",
+      delivered.load(), hotReleases, passes, counted, certain, seconds);
   EXPECT_GT(counted, 0u) << "the loop never saw a release: the test exercised nothing";
 }
 

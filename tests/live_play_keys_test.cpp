@@ -34,15 +34,24 @@ TEST(LivePlayKeys, WorldKeysSteerOnTheirFirstPressAndEveryKeyReachesThePlugins) 
       {"nothing", {}, "on foot, moving, no trailer moving, clock 12:0", false},
       {"V typed", {KeyPress('V'), KeyRelease('V')}, "in vehicle, moving, no trailer moving, clock 12:0", false},
       {"V held: its repeats and its release steer nothing more",
-       {KeyPress('V'), Held('V'), Held('V'), KeyRelease('V')}, "in vehicle, moving, no trailer moving, clock 12:0", false},
-      {"V twice", {KeyPress('V'), KeyRelease('V'), KeyPress('V'), KeyRelease('V')},
-       "on foot, moving, no trailer moving, clock 12:0", false},
-      {"S, T, R", {KeyPress('S'), KeyPress('T'), KeyPress('R')}, "on foot, stopped, trailer stopped, clock 12:0", false},
+       {KeyPress('V'), Held('V'), Held('V'), KeyRelease('V')},
+       "in vehicle, moving, no trailer moving, clock 12:0",
+       false},
+      {"V twice",
+       {KeyPress('V'), KeyRelease('V'), KeyPress('V'), KeyRelease('V')},
+       "on foot, moving, no trailer moving, clock 12:0",
+       false},
+      {"S, T, R",
+       {KeyPress('S'), KeyPress('T'), KeyPress('R')},
+       "on foot, stopped, trailer stopped, clock 12:0",
+       false},
       {"C twelve times: midnight, not 24:00", std::vector<emu::KeyMessage>(12, KeyPress('C')),
        "on foot, moving, no trailer moving, clock 0:0", false},
       {"C", {KeyPress('C')}, "on foot, moving, no trailer moving, clock 13:0", false},
       {"Esc", {KeyPress(emu::kQuitKey)}, "on foot, moving, no trailer moving, clock 12:0", true},
-      {"a key that steers nothing", {KeyPress('Q'), KeyRelease('Q')}, "on foot, moving, no trailer moving, clock 12:0",
+      {"a key that steers nothing",
+       {KeyPress('Q'), KeyRelease('Q')},
+       "on foot, moving, no trailer moving, clock 12:0",
        false},
   };
   for (const auto& c : cases) {
@@ -57,7 +66,8 @@ TEST(LivePlayKeys, WorldKeysSteerOnTheirFirstPressAndEveryKeyReachesThePlugins) 
     EXPECT_EQ(play.Over(), c.over);
     // Each message, once to each plug-in, as the trace tells.
     for (const char* plugin : {"Tarquel Clock", "Tarquel HaltGlimmer"})
-      EXPECT_EQ(Occurrences(trace.str(), std::string(", ") + plugin + ", while running: key "), c.keys.size()) << plugin;
+      EXPECT_EQ(Occurrences(trace.str(), std::string(", ") + plugin + ", while running: key "), c.keys.size())
+          << plugin;
     EXPECT_EQ(play.View().recentKeys.size(), std::min(c.keys.size(), emu::LivePlay::kRecentKeys));
   }
 }

@@ -101,14 +101,15 @@ TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
   ASSERT_TRUE(std::regex_search(screen, std::regex(R"(\n  at 89 % across, 1 % down)"))) << screen;
   const std::string coloured = terminal.Screen(true);
   EXPECT_TRUE(std::regex_search(coloured, std::regex(R"(\|[^\n]*\x1b\[(\d+;)*42m[^\n]*\x1b\[(\d+;)*43m)")))
-      << "no green then yellow cells on the screen:\n" << coloured;
+      << "no green then yellow cells on the screen:\n"
+      << coloured;
 
   terminal.SendKeys("PPage");
   screen = terminal.WaitFor(std::regex(R"(Real Clock: \d\d:\d\d)"), timeout);
   ASSERT_TRUE(std::regex_search(screen, std::regex(R"(Real Clock: \d\d:\d\d)"))) << screen;
   EXPECT_NE(screen.find("Page Up pressed"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Page Up released"), std::string::npos) << "a terminal's key is a press and a release\n"
-                                                                  << screen;
+                                                                << screen;
 
   terminal.SendKeys("F12");
   screen = terminal.WaitFor(std::regex("HaltGlimmer Mod OFF"), timeout);

@@ -64,7 +64,8 @@ std::vector<std::string> KeysGivenTo(const std::string& plugin, const std::strin
 }
 
 bool Inside(Rect inner, Rect outer) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
 }
 
 bool Reddish(Rgb c) { return c.r >= 140 && c.g <= 90 && c.b <= 90; }
@@ -94,7 +95,9 @@ TEST(LivePlayInAWindowUnderWine, TheWindowsKeysReachThePluginsAndTheirTextsLandW
   const std::string window = play.WaitForWindow(emu::kWindowTitle, 120s);
   display.Focus(window);
   ASSERT_TRUE(WaitForTrace(trace, Holds("ADD_TEXT_STRING(\"~g~Game Clock: ~y~12:00\")"), 20s))
-      << "the clock never drew the game clock; the trace:\n" << ReadFileBytes(trace) << "\n" << play.Output();
+      << "the clock never drew the game clock; the trace:\n"
+      << ReadFileBytes(trace) << "\n"
+      << play.Output();
 
   // Page Up, pressed and released: the real clock, red and yellow, inside the box where XCoord=30
   // and YCoord=40 put it, and nowhere else on the screen.

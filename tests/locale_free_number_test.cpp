@@ -85,44 +85,154 @@ std::string Repeat(const std::string& piece, int count) {
 TEST(ParseDecimalAtof, MatchesStrtodBitForBit) {
   const std::vector<std::string> inputs = {
       // plain numbers and screen positions
-      "0", "1", "89", "89.000000", "0.89", "50", "0.5", ".5", "5.", "-0.25", "+7.5", "1920",
-      "1080.5", "0.1", "0.2", "0.3", "3.14159", "123456789.125", "9007199254740992",
-      "9007199254740991.5e1", "4503599627370497.5", "1.5e22", "9007199254740993e-22", "1e30",
-      "123e25", "1000000000000000e22", "7373e34", "83459e33", "4826135079e28", "63575271835336e24",
-      "0.000001", "1e22", "1e-22",
-      "1.50000000000000000000000", "89.0000000000000000000000000000000",
+      "0",
+      "1",
+      "89",
+      "89.000000",
+      "0.89",
+      "50",
+      "0.5",
+      ".5",
+      "5.",
+      "-0.25",
+      "+7.5",
+      "1920",
+      "1080.5",
+      "0.1",
+      "0.2",
+      "0.3",
+      "3.14159",
+      "123456789.125",
+      "9007199254740992",
+      "9007199254740991.5e1",
+      "4503599627370497.5",
+      "1.5e22",
+      "9007199254740993e-22",
+      "1e30",
+      "123e25",
+      "1000000000000000e22",
+      "7373e34",
+      "83459e33",
+      "4826135079e28",
+      "63575271835336e24",
+      "0.000001",
+      "1e22",
+      "1e-22",
+      "1.50000000000000000000000",
+      "89.0000000000000000000000000000000",
       "0.00000000000000000000000001e26",
       // whitespace and signs
-      "  50", "\t\n\v\f\r 7", " -3", "\xa0" "5", "+-5", "--5", "- 5", "+ 5", "-.", "-.e1", "-x",
-      "-in", "-0x", "+0xg",
+      "  50",
+      "\t\n\v\f\r 7",
+      " -3",
+      "\xa0"
+      "5",
+      "+-5",
+      "--5",
+      "- 5",
+      "+ 5",
+      "-.",
+      "-.e1",
+      "-x",
+      "-in",
+      "-0x",
+      "+0xg",
       // where the number stops
-      "12,5", "5.5.5", "..5", ".e1", "1e5e5", "1e", "1e+", "1e-", "1E2", "1e+2", "1e-2", "1.5e3x",
-      "2e0", "7e+-1", "1e02", "3 4",
+      "12,5",
+      "5.5.5",
+      "..5",
+      ".e1",
+      "1e5e5",
+      "1e",
+      "1e+",
+      "1e-",
+      "1E2",
+      "1e+2",
+      "1e-2",
+      "1.5e3x",
+      "2e0",
+      "7e+-1",
+      "1e02",
+      "3 4",
       // words
-      "inf", "INF", "infinit", "infinity", "-Infinity", "+iNfInItY", "in", "nan", "-nan",
-      "NaN(123)", "nan(", "nan()", "nAn(abc_12)", "na", "abc", "", "-", "+", ".",
+      "inf",
+      "INF",
+      "infinit",
+      "infinity",
+      "-Infinity",
+      "+iNfInItY",
+      "in",
+      "nan",
+      "-nan",
+      "NaN(123)",
+      "nan(",
+      "nan()",
+      "nAn(abc_12)",
+      "na",
+      "abc",
+      "",
+      "-",
+      "+",
+      ".",
       // hexadecimal
-      "0x10", "0X1f", "0x", "0xg", "0x.", "0x.p1", "-0x", "0x1p-3", "0x.8", "0x1P+4", "0x1p",
-      "0x1.p1", "0x1.8p1x", "0xABCdef", "0x.00000000000000000000001p0",
+      "0x10",
+      "0X1f",
+      "0x",
+      "0xg",
+      "0x.",
+      "0x.p1",
+      "-0x",
+      "0x1p-3",
+      "0x.8",
+      "0x1P+4",
+      "0x1p",
+      "0x1.p1",
+      "0x1.8p1x",
+      "0xABCdef",
+      "0x.00000000000000000000001p0",
       "0x0000000000000000000001p0",
-      "0x123456789abcdef0123p0", "0x1.00000000000008p0", "0x1.00000000000018p0",
-      "0x1.000000000000080000001p0", "0x1.0000000000000800000000000000000000001p0",
-      "0x1.fffffffffffff8p1023", "0x1.fffffffffffff7ffffp1023", "0x1p1024", "0x1p1023",
-      "0x1p-1074", "0x1p-1075", "0x1.8p-1075", "0x1.0000000001p-1075", "0x1p-1076",
-      "0x0.0000000000001p-1022", "0x1.ffffffffffffffffffffp-1023", "0x1.234p-1060", "0x1.239p-1060",
-      "0x1p99999999999999999999", "0x1p-99999999999999999999", "-0x1p-1080",
+      "0x123456789abcdef0123p0",
+      "0x1.00000000000008p0",
+      "0x1.00000000000018p0",
+      "0x1.000000000000080000001p0",
+      "0x1.0000000000000800000000000000000000001p0",
+      "0x1.fffffffffffff8p1023",
+      "0x1.fffffffffffff7ffffp1023",
+      "0x1p1024",
+      "0x1p1023",
+      "0x1p-1074",
+      "0x1p-1075",
+      "0x1.8p-1075",
+      "0x1.0000000001p-1075",
+      "0x1p-1076",
+      "0x0.0000000000001p-1022",
+      "0x1.ffffffffffffffffffffp-1023",
+      "0x1.234p-1060",
+      "0x1.239p-1060",
+      "0x1p99999999999999999999",
+      "0x1p-99999999999999999999",
+      "-0x1p-1080",
       // huge and tiny exponents
-      "1e309", "-1e309", "1e-400", "-1e-400", "1e99999999999", "1e-99999999999",
-      "0e99999999999", "1e99999999999999999999999999", "0." + std::string(400, '0') + "1e400",
-      "1" + std::string(400, '0') + "e-400", "-0", "-0.0e5", "0.0",
+      "1e309",
+      "-1e309",
+      "1e-400",
+      "-1e-400",
+      "1e99999999999",
+      "1e-99999999999",
+      "0e99999999999",
+      "1e99999999999999999999999999",
+      "0." + std::string(400, '0') + "1e400",
+      "1" + std::string(400, '0') + "e-400",
+      "-0",
+      "-0.0e5",
+      "0.0",
   };
   for (size_t i = 0; i < inputs.size(); ++i) {
     char* expectedEnd = nullptr;
     const double expected = std::strtod(inputs[i].c_str(), &expectedEnd);
     const double actual = ParseDecimalAtof(inputs[i].c_str());
-    EXPECT_TRUE(SameDouble(expected, actual)) << "case " << i << " \"" << Printable(inputs[i])
-                                              << "\": strtod " << Show(expected) << ", got "
-                                              << Show(actual);
+    EXPECT_TRUE(SameDouble(expected, actual))
+        << "case " << i << " \"" << Printable(inputs[i]) << "\": strtod " << Show(expected) << ", got " << Show(actual);
     size_t length = 99999;
     const double prefixed = ParseDecimalPrefix(inputs[i].c_str(), &length);
     EXPECT_TRUE(SameDouble(actual, prefixed)) << "case " << i << ": the two entry points disagree";
@@ -176,9 +286,8 @@ TEST(ParseDecimalAtof, AwkwardInputsGiveTheStandardValues) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const char* text = cases[i].text.c_str();
     const double actual = ParseDecimalAtof(text);
-    EXPECT_TRUE(SameDouble(cases[i].expected, actual))
-        << "case " << i << " \"" << Printable(text) << "\": expected " << Show(cases[i].expected)
-        << ", got " << Show(actual);
+    EXPECT_TRUE(SameDouble(cases[i].expected, actual)) << "case " << i << " \"" << Printable(text) << "\": expected "
+                                                       << Show(cases[i].expected) << ", got " << Show(actual);
     EXPECT_TRUE(SameDouble(cases[i].expected, std::strtod(text, nullptr)))
         << "case " << i << ": the expectation disagrees with strtod";
   }
@@ -211,8 +320,7 @@ TEST(ParseDecimalAtof, LongOrFarDecimalsStayWithinAnUlpOfStrtod) {
     const double expected = std::strtod(inputs[i].c_str(), nullptr);
     const double actual = ParseDecimalAtof(inputs[i].c_str());
     EXPECT_LE(UlpDistance(expected, actual), 1u)
-        << "case " << i << " \"" << Printable(inputs[i]) << "\": strtod " << Show(expected)
-        << ", got " << Show(actual);
+        << "case " << i << " \"" << Printable(inputs[i]) << "\": strtod " << Show(expected) << ", got " << Show(actual);
   }
 }
 
@@ -230,8 +338,7 @@ TEST(ParseDecimalAtof, GeneratedExactlyRoundedCasesMatchStrtod) {
     const double expected = std::strtod(text.c_str(), nullptr);
     const double actual = ParseDecimalAtof(text.c_str());
     ASSERT_TRUE(SameDouble(expected, actual))
-        << "case " << i << " \"" << text << "\": strtod " << Show(expected) << ", got "
-        << Show(actual);
+        << "case " << i << " \"" << text << "\": strtod " << Show(expected) << ", got " << Show(actual);
   }
 }
 
@@ -259,15 +366,13 @@ TEST(ParseDecimalAtof, GeneratedDecimalsStayWithinAnUlpOfStrtod) {
     const double expected = std::strtod(text.c_str(), nullptr);
     const double actual = ParseDecimalAtof(text.c_str());
     ASSERT_LE(UlpDistance(expected, actual), 1u)
-        << "case " << i << " \"" << text << "\": strtod " << Show(expected) << ", got "
-        << Show(actual);
+        << "case " << i << " \"" << text << "\": strtod " << Show(expected) << ", got " << Show(actual);
   }
 }
 
 // Random text from the characters the grammar cares about, to reach every way a number can stop.
 TEST(ParseDecimalAtof, GeneratedTextStopsWhereStrtodStops) {
-  const std::string alphabet =
-      "0123456789012345678901234567890123456789..eE+-xXpPaAfFiInNtTyY() \t_";
+  const std::string alphabet = "0123456789012345678901234567890123456789..eE+-xXpPaAfFiInNtTyY() \t_";
   std::mt19937_64 random(99);
   for (int i = 0; i < 50000; ++i) {
     std::string text;
@@ -277,11 +382,10 @@ TEST(ParseDecimalAtof, GeneratedTextStopsWhereStrtodStops) {
     const double expected = std::strtod(text.c_str(), &expectedEnd);
     size_t used = 99999;
     const double actual = ParseDecimalPrefix(text.c_str(), &used);
-    const bool same = std::isnan(expected) || std::isnan(actual)
-                          ? SameDouble(expected, actual)
-                          : UlpDistance(expected, actual) <= 1;
-    ASSERT_TRUE(same) << "case " << i << " \"" << Printable(text) << "\": strtod " << Show(expected)
-                      << ", got " << Show(actual);
+    const bool same =
+        std::isnan(expected) || std::isnan(actual) ? SameDouble(expected, actual) : UlpDistance(expected, actual) <= 1;
+    ASSERT_TRUE(same) << "case " << i << " \"" << Printable(text) << "\": strtod " << Show(expected) << ", got "
+                      << Show(actual);
     ASSERT_EQ(used, static_cast<size_t>(expectedEnd - text.c_str()))
         << "case " << i << " \"" << Printable(text) << "\": where the number stops";
   }
@@ -289,8 +393,8 @@ TEST(ParseDecimalAtof, GeneratedTextStopsWhereStrtodStops) {
 
 // A settings reader keeps positions as float; the narrowed value must be the one strtod gives.
 TEST(ParseDecimalAtof, ScreenPositionsNarrowToTheSameFloat) {
-  const char* inputs[] = {"89", "0.89", "0.01", "0.3", "89.000000", "0.890000", "1919.999",
-                          "0.333333", "-12.75", "3.4028235e38", "1.4e-45", "0.1e1", "16777217"};
+  const char* inputs[] = {"89",       "0.89",   "0.01",         "0.3",     "89.000000", "0.890000", "1919.999",
+                          "0.333333", "-12.75", "3.4028235e38", "1.4e-45", "0.1e1",     "16777217"};
   for (size_t i = 0; i < std::size(inputs); ++i) {
     const float expected = static_cast<float>(std::strtod(inputs[i], nullptr));
     const float actual = static_cast<float>(ParseDecimalAtof(inputs[i]));
@@ -312,7 +416,7 @@ TEST(FormatDecimalF, KnownTexts) {
       {-1e-7, "-0.000000"},
       {123456789.125, "123456789.125000"},
       {1e14, "100000000000000.000000"},
-      {0.0078125, "0.007812"},   // exactly halfway: ties go to the even digit
+      {0.0078125, "0.007812"},  // exactly halfway: ties go to the even digit
       {0.0234375, "0.023438"},
       {1048576 - std::ldexp(1.0, -21), "1048576.000000"},  // rounding carries into the integer
       {std::ldexp(1.0, 64), "18446744073709551616.000000"},
@@ -322,8 +426,7 @@ TEST(FormatDecimalF, KnownTexts) {
       {-std::nan(""), "-nan"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(cases[i].expected, OurFormat(cases[i].value))
-        << "case " << i << " value " << Show(cases[i].value);
+    EXPECT_EQ(cases[i].expected, OurFormat(cases[i].value)) << "case " << i << " value " << Show(cases[i].value);
     EXPECT_EQ(cases[i].expected, ReferenceFormat(cases[i].value))
         << "case " << i << ": the expectation disagrees with snprintf";
   }
@@ -331,16 +434,45 @@ TEST(FormatDecimalF, KnownTexts) {
 
 TEST(FormatDecimalF, MatchesSnprintf) {
   const double values[] = {
-      89.0, 0.89, 0.01, 0.0000005, -0.0000005, 0.0000015, 0.0000025, 2.5e-7, 2.5000000000000004e-7,
-      4.9999999999999998e-7, 5.0000000000000008e-7, 0.9999995, 0.99999949999, 0.1, 0.3, 1.0 / 3,
-      123456.1234565, 1e15, 1e16, 9007199254740993.0, 1e17, 1e22, 1e23, 1e100, 1e300, DBL_MAX,
-      -DBL_MAX, DBL_MIN, std::numeric_limits<double>::denorm_min(), std::ldexp(1.0, -21),
-      std::ldexp(1.0, -22), std::ldexp(3.0, -23), std::ldexp(1.0, -74), std::ldexp(1.0, 63) + 2048,
-      4294967295.5, 4294967296.0000005,
+      89.0,
+      0.89,
+      0.01,
+      0.0000005,
+      -0.0000005,
+      0.0000015,
+      0.0000025,
+      2.5e-7,
+      2.5000000000000004e-7,
+      4.9999999999999998e-7,
+      5.0000000000000008e-7,
+      0.9999995,
+      0.99999949999,
+      0.1,
+      0.3,
+      1.0 / 3,
+      123456.1234565,
+      1e15,
+      1e16,
+      9007199254740993.0,
+      1e17,
+      1e22,
+      1e23,
+      1e100,
+      1e300,
+      DBL_MAX,
+      -DBL_MAX,
+      DBL_MIN,
+      std::numeric_limits<double>::denorm_min(),
+      std::ldexp(1.0, -21),
+      std::ldexp(1.0, -22),
+      std::ldexp(3.0, -23),
+      std::ldexp(1.0, -74),
+      std::ldexp(1.0, 63) + 2048,
+      4294967295.5,
+      4294967296.0000005,
   };
   for (size_t i = 0; i < std::size(values); ++i) {
-    EXPECT_EQ(ReferenceFormat(values[i]), OurFormat(values[i]))
-        << "case " << i << " value " << Show(values[i]);
+    EXPECT_EQ(ReferenceFormat(values[i]), OurFormat(values[i])) << "case " << i << " value " << Show(values[i]);
   }
 }
 
@@ -371,10 +503,9 @@ TEST(FormatDecimalF, StaysInsideTheBuffer) {
     unsigned size;
     const char* written;  // before the terminating NUL; nullptr: nothing written at all
   } cases[] = {
-      {89.0, 0, nullptr},   {89.0, 1, ""},          {89.0, 5, "89.0"},
-      {89.0, 9, "89.00000"}, {89.0, 10, "89.000000"}, {89.0, 24, "89.000000"},
-      {-HUGE_VAL, 3, "-i"}, {-std::nan(""), 5, "-nan"}, {-1e300, 9, "-1000000"},
-      {-0.0, 2, "-"},
+      {89.0, 0, nullptr},      {89.0, 1, ""},           {89.0, 5, "89.0"},    {89.0, 9, "89.00000"},
+      {89.0, 10, "89.000000"}, {89.0, 24, "89.000000"}, {-HUGE_VAL, 3, "-i"}, {-std::nan(""), 5, "-nan"},
+      {-1e300, 9, "-1000000"}, {-0.0, 2, "-"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     char buffer[32];
@@ -382,8 +513,7 @@ TEST(FormatDecimalF, StaysInsideTheBuffer) {
     FormatDecimalF(buffer, cases[i].size, cases[i].value);
     std::string expected(sizeof buffer, '#');
     if (cases[i].written != nullptr) {
-      expected.replace(0, std::strlen(cases[i].written) + 1,
-                       std::string(cases[i].written) + std::string(1, '\0'));
+      expected.replace(0, std::strlen(cases[i].written) + 1, std::string(cases[i].written) + std::string(1, '\0'));
     }
     EXPECT_EQ(Printable(expected), Printable(std::string(buffer, sizeof buffer)))
         << "case " << i << " size " << cases[i].size << " value " << Show(cases[i].value);

@@ -48,11 +48,8 @@ TEST(NativeSlotTest, ReadsAResultAsTheSignedLowHalf) {
     uint64_t slot;
     int32_t expected;
   } cases[] = {
-      {0x0000000000000007, 7},
-      {0x5EED0000FFFFFFFB, -5},
-      {0xFFFFFFFF00000001, 1},
-      {0x00000000FFFFFFFF, -1},
-      {0xFFFFFFFF80000000, INT_MIN},
+      {0x0000000000000007, 7},  {0x5EED0000FFFFFFFB, -5},      {0xFFFFFFFF00000001, 1},
+      {0x00000000FFFFFFFF, -1}, {0xFFFFFFFF80000000, INT_MIN},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(ReadNativeResult(&cases[i].slot), cases[i].expected) << "case " << i;
@@ -188,10 +185,16 @@ TEST_F(FrameTest, ReleaseCountsOnlyWhileYoungerThan100Ms) {
       {"a release, read 99 ms later", {KeyRelease(kKey)}, 99, 1},
       {"a release, read 100 ms later", {KeyRelease(kKey)}, 100, 0},
       {"a release, read 5 s later", {KeyRelease(kKey)}, 5000, 0},
-      {"a release with Alt held", {emu::KeyMessage{.key = kKey, .altHeld = 1, .previouslyDown = 1, .released = 1}}, 50, 1},
+      {"a release with Alt held",
+       {emu::KeyMessage{.key = kKey, .altHeld = 1, .previouslyDown = 1, .released = 1}},
+       50,
+       1},
       {"a press alone", {KeyPress(kKey)}, 10, 0},
       {"a press after the release hides it", {KeyRelease(kKey), KeyPress(kKey)}, 10, 0},
-      {"held with repeats, then released", {KeyPress(kKey), emu::KeyMessage{.key = kKey, .repeats = 3, .previouslyDown = 1}, KeyRelease(kKey)}, 10, 1},
+      {"held with repeats, then released",
+       {KeyPress(kKey), emu::KeyMessage{.key = kKey, .repeats = 3, .previouslyDown = 1}, KeyRelease(kKey)},
+       10,
+       1},
       {"another key's release", {KeyRelease(kKey + 1)}, 10, 0},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -260,11 +263,10 @@ TEST_F(FrameTest, ReleaseAcrossTheTickWrapIsJudgedByItsAge) {
     uint32_t ageMs;
     int expected;
   } cases[] = {
-      {0xFFFFFFC0u, 16, 1},  // both before the wrap; release + 100 has wrapped already
-      {0xFFFFFFC0u, 99, 1},  // read just after the wrap
-      {0xFFFFFFC0u, 100, 0},
-      {0xFFFFFFFFu, 1, 1},   // read at tick 0
-      {0xFFFFFF9Cu, 99, 1},  // release + 100 is exactly 0
+      {0xFFFFFFC0u, 16, 1},                        // both before the wrap; release + 100 has wrapped already
+      {0xFFFFFFC0u, 99, 1},                        // read just after the wrap
+      {0xFFFFFFC0u, 100, 0}, {0xFFFFFFFFu, 1, 1},  // read at tick 0
+      {0xFFFFFF9Cu, 99, 1},                        // release + 100 is exactly 0
       {0xFFFFFF9Cu, 100, 0},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {

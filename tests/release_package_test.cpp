@@ -14,8 +14,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -69,8 +69,8 @@ Play PlayDefaultScenario(const SamplePlugin& plugin, const std::optional<std::st
   EXPECT_EQ(PlayShippedScenario(plugin.scenario, {plugin.pluginPath}, folder, out, problems), 0) << problems.str();
   const Host& host = Host::Instance();
   Play play;
-  play.transcript = MaskRealClock(RenderTranscript(host, GameSession::kDefaultStartTick,
-                                                   {{std::regex(R"((GetPrivateProfileStringA\(.*\) -> ).*)"), "$1(text)"}}));
+  play.transcript = MaskRealClock(RenderTranscript(
+      host, GameSession::kDefaultStartTick, {{std::regex(R"((GetPrivateProfileStringA\(.*\) -> ).*)"), "$1(text)"}}));
   for (const HostEvent& event : host.Events())
     if (IsProfileRead(event)) play.reads.push_back(event);
   play.frames = host.Frames();
@@ -168,8 +168,7 @@ TEST(SampleSettingsFiles, HoldEverySettingThePluginReadsAtItsDefault) {
         EXPECT_EQ(value, static_cast<uint32_t>(read.defaultInt));
       } else {
         char value[64];
-        emu::ProfileGetString(sample.string(), read.section.c_str(), read.key.c_str(), "(absent)", value,
-                              sizeof value);
+        emu::ProfileGetString(sample.string(), read.section.c_str(), read.key.c_str(), "(absent)", value, sizeof value);
         EXPECT_STRNE(value, "(absent)") << "not in the file";
         EXPECT_EQ(PositionBits(value), PositionBits(read.defaultText))
             << "the file says " << value << ", the default is " << read.defaultText;
@@ -196,8 +195,8 @@ TEST(SampleSettingsFiles, PlayExactlyAsNoSettingsFile) {
     for (size_t i = 0; i < with.reads.size(); ++i) {
       if (with.reads[i].kind != EventKind::ProfileString) continue;
       EXPECT_EQ(PositionBits(with.reads[i].resultText), PositionBits(without.reads[i].resultText))
-          << with.reads[i].key << ": " << with.reads[i].resultText << " from the file, "
-          << without.reads[i].resultText << " without it";
+          << with.reads[i].key << ": " << with.reads[i].resultText << " from the file, " << without.reads[i].resultText
+          << " without it";
     }
 
     // The transcript prints each float as text; the drawn texts' own bits settle it.
@@ -230,8 +229,8 @@ TEST(SampleSettingsFiles, HoldOnlyTheSectionAndThePluginsKeysEachOnce) {
     }
     const auto lines = SettingLines(SampleOf(plugin));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front().second, "[" + section + "]") << "the first line that is no comment, line "
-                                                        << lines.front().first;
+    EXPECT_EQ(lines.front().second, "[" + section + "]")
+        << "the first line that is no comment, line " << lines.front().first;
     for (size_t i = 1; i < lines.size(); ++i) {
       const auto& [number, text] = lines[i];
       std::smatch match;
@@ -325,11 +324,11 @@ void Install(const fs::path& dist) {
 // Packs `dist` as tools/lay-out-release does, for a commit at `commitTime`, in the time zone `zone`
 // (a POSIX TZ), as on a machine that keeps another time.
 ProgramRun Pack(const fs::path& dist, long long commitTime = kCommitTime, const std::string& zone = "UTC") {
-  return RunProgram("env",
-                    {"TZ=" + zone, TARQUEL_CMAKE, "-DDIST_DIR=" + dist.string(), "-DVERSION=" TARQUEL_VERSION,
-                     "-DSOURCE_DATE_EPOCH=" + std::to_string(commitTime), "-P",
-                     (kSource / "cmake/make_release_zip.cmake").string()},
-                    dist.parent_path());
+  return RunProgram(
+      "env",
+      {"TZ=" + zone, TARQUEL_CMAKE, "-DDIST_DIR=" + dist.string(), "-DVERSION=" TARQUEL_VERSION,
+       "-DSOURCE_DATE_EPOCH=" + std::to_string(commitTime), "-P", (kSource / "cmake/make_release_zip.cmake").string()},
+      dist.parent_path());
 }
 
 uint32_t LittleEndian(const std::string& bytes, size_t at, size_t width) {
@@ -344,8 +343,8 @@ struct ZipEntry {
   unsigned madeOn = 0;  // the system its attributes are of: 3 is Unix
   uint16_t dosTime = 0, dosDate = 0;
   uint32_t crc = 0, size = 0;
-  uint32_t mode = 0;        // the Unix mode, in the external attributes' high half
-  size_t extraBytes = 0;    // extra fields, in the central directory and the local header
+  uint32_t mode = 0;      // the Unix mode, in the external attributes' high half
+  size_t extraBytes = 0;  // extra fields, in the central directory and the local header
 };
 
 // The entries of the zip in `bytes`, in its order; a failure when it cannot be read.
@@ -459,7 +458,8 @@ TEST(ReleasePackage, IsTheSameBytesWhereverAndWheneverItIsPacked) {
   ASSERT_NO_FATAL_FAILURE(Install(there));
   const auto later = fs::file_time_type::clock::now() + std::chrono::hours(1000);
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(there / kRelease)) {
-    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(entry.path(),
+                    entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
     fs::last_write_time(entry.path(), later);
   }
   const ProgramRun packedHere = Pack(here), packedThere = Pack(there, kCommitTime, "XYZ-9");
@@ -518,8 +518,8 @@ TEST(PlayersReadme, CarriesTheVersionAndSaysWhichFolderGoesWhere) {
   ASSERT_FALSE(readme.empty()) << "the Windows build made no players' README";
   EXPECT_NE(readme.find("version " TARQUEL_VERSION), std::string::npos);
   EXPECT_EQ(readme.find('@'), std::string::npos) << "a placeholder is left";
-  for (const std::string& folder : {kRelease, std::string("First install"), std::string("Update"),
-                                    std::string("Settings checker")})
+  for (const std::string& folder :
+       {kRelease, std::string("First install"), std::string("Update"), std::string("Settings checker")})
     EXPECT_NE(readme.find(folder), std::string::npos) << "the folder " << folder << " is not named";
   const size_t updating = readme.find("\r\nUpdating\r\n--------\r\n");
   ASSERT_NE(updating, std::string::npos) << "no section \"Updating\"";
@@ -535,8 +535,8 @@ TEST(Changelog, StartsWithTheVersionBeingBuilt) {
   std::string line;
   while (std::getline(changelog, line) && !line.starts_with("## ")) {
   }
-  EXPECT_TRUE(line.starts_with("## " TARQUEL_VERSION) && (line.size() == 3 + std::strlen(TARQUEL_VERSION) ||
-                                                           line[3 + std::strlen(TARQUEL_VERSION)] == ' '))
+  EXPECT_TRUE(line.starts_with("## " TARQUEL_VERSION) &&
+              (line.size() == 3 + std::strlen(TARQUEL_VERSION) || line[3 + std::strlen(TARQUEL_VERSION)] == ' '))
       << "the first release in CHANGELOG.md is \"" << line << "\"; the build's version is " << TARQUEL_VERSION;
 }
 

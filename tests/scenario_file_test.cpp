@@ -131,7 +131,8 @@ TEST(ScenarioFileTest, KeysArriveAsTheKeyboardSendsThem) {
 
 TEST(ScenarioFileTest, SettingsAreWrittenAsTheLinesStandWithWindowsLineEndings) {
   const emu::Scenario scenario = emu::ParseScenario(
-      "settings \"Tarquel Clock\"\r\n[Settings]\r\n  XCoord = 50 ; end\r\n\r\nend\r\nno settings Tarquel HaltGlimmer\r\n");
+      "settings \"Tarquel Clock\"\r\n[Settings]\r\n  XCoord = 50 ; end\r\n\r\nend\r\nno settings Tarquel "
+      "HaltGlimmer\r\n");
   ASSERT_EQ(scenario.steps.size(), 2u);
   EXPECT_EQ(scenario.steps[0].plugin, "Tarquel Clock");
   EXPECT_EQ(scenario.steps[0].content, "[Settings]\r\n  XCoord = 50 ; end\r\n\r\n");
@@ -151,7 +152,10 @@ TEST(ScenarioFileTest, WhatCannotBePlayedWithThePluginsGivenIsToldBeforeAnything
     int line;
     std::string reason;  // "" when it can be played
   } cases[] = {
-      {"load Tarquel Clock", {TARQUEL_HALTGLIMMER_PLUGIN}, &throwaway, 1,
+      {"load Tarquel Clock",
+       {TARQUEL_HALTGLIMMER_PLUGIN},
+       &throwaway,
+       1,
        "no plug-in named Tarquel Clock was given to play it with (given: Tarquel HaltGlimmer)"},
       {"load tarquel clock\nunload TARQUEL CLOCK", both, &throwaway, 0, ""},
       {"load Tarquel Clock\nat 1s load Tarquel Clock", both, &throwaway, 2, "Tarquel Clock is loaded already here"},

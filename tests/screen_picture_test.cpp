@@ -61,9 +61,9 @@ const std::map<std::string, Rgb> kTextColours{
 // digit, whose tops lie at most 0.04 em below the em's top in this font, and none of their
 // glyphs reaches above the em or below it. The black edge adds a pixel on every side, and
 // anti-aliasing inks the pixel an outline merely touches: one more.
-constexpr double kBearing = 0.1;   // em
-constexpr double kCapGap = 0.05;   // em
-constexpr double kBaseline = 0.76; // em: the baseline's depth below the top (1556 of 2048 units)
+constexpr double kBearing = 0.1;    // em
+constexpr double kCapGap = 0.05;    // em
+constexpr double kBaseline = 0.76;  // em: the baseline's depth below the top (1556 of 2048 units)
 constexpr double kEdgeAndRounding = 2;
 
 struct PlacementCase {
@@ -78,7 +78,7 @@ const std::vector<PlacementCase> kPlacements{
     {{"Mid Line", 2.0f, 1, 0.5f, 0.4f}, true},
     {{"Off the right edge", 1.0f, 0, 0.8f, 0.2f}, true},
     {{"Negative", 2.0f, 0, -0.1f, -0.02f}, true},  // cut on the left and at the top
-    {{"Low line", 1.0f, 0, 0.3f, 0.97f}, true},     // cut at the bottom
+    {{"Low line", 1.0f, 0, 0.3f, 0.97f}, true},    // cut at the bottom
     {{"Gone right", 1.0f, 0, 1.2f, 0.5f}, false},
     {{"Gone above", 1.0f, 0, 0.2f, -0.2f}, false},
     {{"Gone left", 1.0f, 1, -0.3f, 0.5f}, false},
@@ -158,7 +158,8 @@ TEST_F(ScreenPicturePng, LinesLandInTheirBoxes) {
     ASSERT_TRUE(box.has_value()) << what;
     ASSERT_TRUE(ink.has_value()) << what << "\n  expected ink, got none";
     const double em = c.line.scale * kScreenHeight / 18;
-    const double left = box->left * kScreenWidth, right = box->right * kScreenWidth, top = box->top * kScreenHeight, bottom = box->bottom * kScreenHeight;
+    const double left = box->left * kScreenWidth, right = box->right * kScreenWidth, top = box->top * kScreenHeight,
+                 bottom = box->bottom * kScreenHeight;
     const std::string got = "\n  box x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
                             std::to_string(top) + ".." + std::to_string(bottom) + "; ink " + Show(ink);
     // The ink against the line's own place: its top at y; its left edge, or for a centred line
@@ -220,7 +221,8 @@ TEST_F(ScreenPicturePng, RunsKeepTheirColoursAndTextHasABlackEdge) {
     const int from = screen.left + static_cast<int>(std::ceil(box->left * kScreenWidth + q * quarter));
     const int to = screen.left + static_cast<int>(std::floor(box->left * kScreenWidth + (q + 1) * quarter));
     std::map<std::string, int> found;
-    for (int y = screen.top + static_cast<int>(box->top * kScreenHeight); y < screen.top + box->bottom * kScreenHeight; ++y) {
+    for (int y = screen.top + static_cast<int>(box->top * kScreenHeight); y < screen.top + box->bottom * kScreenHeight;
+         ++y) {
       for (int x = from; x < to; ++x) {
         for (const auto& [name, colour] : kTextColours) {
           if (Distance(picture().At(x, y), colour) <= 8) ++found[name];
@@ -230,18 +232,22 @@ TEST_F(ScreenPicturePng, RunsKeepTheirColoursAndTextHasABlackEdge) {
     std::string counts;
     for (const auto& [name, n] : found) counts += " " + name + "=" + std::to_string(n);
     EXPECT_GT(found[runs[q]], 100) << "quarter " << q << ": expected " << runs[q] << " pixels, got" << counts;
-    EXPECT_EQ(found[runs[q]], std::accumulate(found.begin(), found.end(), 0, [](int s, auto& p) { return s + p.second; }))
+    EXPECT_EQ(found[runs[q]],
+              std::accumulate(found.begin(), found.end(), 0, [](int s, auto& p) { return s + p.second; }))
         << "quarter " << q << ": expected only " << runs[q] << ", got" << counts;
   }
 
   // The edge: the ink reaches a pixel past the coloured pixels on every side, and is black.
   const Rgb background = Background(kColourFrame);
   const auto ink = BoundsOf(picture(), screen, [&](Rgb c) { return c != background; });
-  const auto coloured = BoundsOf(picture(), screen, [&](Rgb c) { return Distance(c, {0, 0, 0}) > 60 && c != background; });
+  const auto coloured = BoundsOf(picture(), screen, [&](Rgb c) {
+    return Distance(c, {0, 0, 0}) > 60 && c != background;
+  });
   // Darker than the background by far: the edge, mixed with the background where it is partly
   // covered, as at the anti-aliased sides of the glyphs.
   const auto black = BoundsOf(picture(), screen, [&](Rgb c) { return Distance(c, {0, 0, 0}) <= 40; });
-  ASSERT_TRUE(ink && coloured && black) << "ink " << Show(ink) << ", coloured " << Show(coloured) << ", black " << Show(black);
+  ASSERT_TRUE(ink && coloured && black) << "ink " << Show(ink) << ", coloured " << Show(coloured) << ", black "
+                                        << Show(black);
   EXPECT_LT(ink->left, coloured->left) << "ink " << Show(ink) << ", coloured " << Show(coloured);
   EXPECT_LT(ink->top, coloured->top) << "ink " << Show(ink) << ", coloured " << Show(coloured);
   EXPECT_GT(ink->right, coloured->right) << "ink " << Show(ink) << ", coloured " << Show(coloured);
@@ -258,8 +264,8 @@ TEST_F(ScreenPicturePng, LineLargerThanTheScreenIsCutToItAndNothingElse) {
   ASSERT_LT(right, screen.right - 10) << "the block must end on the screen";
   // The block's box runs from past the left edge to `right`, and over the whole height.
   const Rgb white = kTextColours.at("white");
-  const auto notWhite = BoundsOf(picture(), {screen.left, screen.top, right - 2, screen.bottom},
-                                 [&](Rgb c) { return c != white; });
+  const auto notWhite =
+      BoundsOf(picture(), {screen.left, screen.top, right - 2, screen.bottom}, [&](Rgb c) { return c != white; });
   EXPECT_FALSE(notWhite.has_value()) << "expected white inside the block, other pixels at " << Show(notWhite);
   const Rgb background = Background(kHugeFrame + 1);
   // The block's outline reaches a little past its advance (0.01 em here), so the clear part
@@ -267,8 +273,8 @@ TEST_F(ScreenPicturePng, LineLargerThanTheScreenIsCutToItAndNothingElse) {
   const auto beyond = BoundsOf(picture(), {right + 40, screen.top, screen.right, screen.bottom},
                                [&](Rgb c) { return c != background; });
   EXPECT_FALSE(beyond.has_value()) << "expected the background right of the block, ink at " << Show(beyond);
-  EXPECT_FALSE(Ink(kHugeFrame + 1).has_value()) << "the empty screen beside it: expected no ink, got "
-                                                << Show(Ink(kHugeFrame + 1));
+  EXPECT_FALSE(Ink(kHugeFrame + 1).has_value())
+      << "the empty screen beside it: expected no ink, got " << Show(Ink(kHugeFrame + 1));
 }
 
 // The PNG's screens are RenderScreen's at 1280x720, byte for byte: one way of drawing a screen.
@@ -295,8 +301,10 @@ TEST_F(ScreenPicturePng, ColoursAreTheOnesThePictureShows) {
   const Rgb background = Background(kHugeFrame + 1);  // an empty screen
   const RgbColour api = ScreenBackgroundRgb();
   EXPECT_EQ((Rgb{api.r, api.g, api.b}), background) << "ScreenBackgroundRgb " << Show(Rgb{api.r, api.g, api.b});
-  const std::array<std::pair<TextColour, const char*>, 4> colours{
-      {{TextColour::White, "white"}, {TextColour::Green, "green"}, {TextColour::Yellow, "yellow"}, {TextColour::Red, "red"}}};
+  const std::array<std::pair<TextColour, const char*>, 4> colours{{{TextColour::White, "white"},
+                                                                   {TextColour::Green, "green"},
+                                                                   {TextColour::Yellow, "yellow"},
+                                                                   {TextColour::Red, "red"}}};
   for (size_t i = 0; i < colours.size(); ++i) {
     const auto& [colour, name] = colours[i];
     EXPECT_EQ(static_cast<int>(colour), static_cast<int>(i)) << name;
@@ -328,7 +336,8 @@ TEST_F(ScreenPicturePng, CaptionsStayInTheirStripAndGuttersStayClear) {
     if (f == kCaptionFrame) {
       ASSERT_TRUE(marks.has_value()) << "frame " << f << ": expected the caption, got an empty strip";
       EXPECT_LE(marks->left, 12) << "frame " << f << ": caption " << Show(marks);
-      EXPECT_EQ(marks->right, kScreenWidth) << "frame " << f << ": a long caption runs to the strip's end, got " << Show(marks);
+      EXPECT_EQ(marks->right, kScreenWidth)
+          << "frame " << f << ": a long caption runs to the strip's end, got " << Show(marks);
     } else {
       EXPECT_FALSE(marks.has_value()) << "frame " << f << ": expected an empty strip, got marks at " << Show(marks);
     }
@@ -399,7 +408,8 @@ std::string ParsePreview(const std::string& text, std::vector<PreviewFrame>& fra
       for (size_t k = 0; k < l.size(); ++k) {
         if (l[k] == '\x1b') {
           const size_t end = l.find('m', k);
-          if (l.compare(k, 2, "\x1b[") != 0 || end == std::string::npos) return "bad escape on line " + std::to_string(i);
+          if (l.compare(k, 2, "\x1b[") != 0 || end == std::string::npos)
+            return "bad escape on line " + std::to_string(i);
           const std::string code = l.substr(k + 2, end - k - 2);
           if (code == "0") {
             colour = ' ';
@@ -426,8 +436,10 @@ std::string ParsePreview(const std::string& text, std::vector<PreviewFrame>& fra
     // A legend line too long for the console goes on in lines of six spaces' indent.
     for (; i < lines.size() && !lines[i].empty(); ++i) {
       if (lines[i].size() > 79) return "line " + std::to_string(i) + " is wider than a console";
-      if (lines[i].rfind("      ", 0) == 0 && !frame.legend.empty()) frame.legend.back() += " " + lines[i].substr(6);
-      else frame.legend.push_back(lines[i]);
+      if (lines[i].rfind("      ", 0) == 0 && !frame.legend.empty())
+        frame.legend.back() += " " + lines[i].substr(6);
+      else
+        frame.legend.push_back(lines[i]);
     }
     if (i < lines.size()) ++i;  // the blank line between frames
     frames.push_back(frame);
@@ -567,8 +579,10 @@ TEST(ScreenPreview, OutputIsAsciiAndEscapesOnlyWithColour) {
       const auto u = static_cast<unsigned char>(c);
       return u >= 0x80 || (u < 0x20 && c != '\n' && c != '\x1b');
     });
-    EXPECT_EQ(nonAscii, text.end()) << "colour " << colour << ": byte " << static_cast<int>(static_cast<unsigned char>(*nonAscii))
-                                    << " at " << (nonAscii - text.begin()) << " in\n" << text;
+    EXPECT_EQ(nonAscii, text.end()) << "colour " << colour << ": byte "
+                                    << static_cast<int>(static_cast<unsigned char>(*nonAscii)) << " at "
+                                    << (nonAscii - text.begin()) << " in\n"
+                                    << text;
     const size_t escapes = std::count(text.begin(), text.end(), '\x1b');
     if (colour) {
       EXPECT_GT(escapes, 0u) << "expected colour escapes in\n" << text;
@@ -582,7 +596,8 @@ TEST(ScreenPreview, OutputIsAsciiAndEscapesOnlyWithColour) {
 
 TEST(ScreenPreview, CellsAreScreenCellsAt64By18) {
   const std::vector<ScreenFrame> frames{
-      {"two lines", {{"~g~Game Clock: ~y~07:05", 1.0f, 0, 0.05f, 0.1f}, {"HaltGlimmer Mod ~r~OFF", 1.5f, 1, 0.5f, 0.8f}}},
+      {"two lines",
+       {{"~g~Game Clock: ~y~07:05", 1.0f, 0, 0.05f, 0.1f}, {"HaltGlimmer Mod ~r~OFF", 1.5f, 1, 0.5f, 0.8f}}},
       {"over each other", {{"~r~HHHHHH", 2.0f, 0, 0.2f, 0.4f}, {"~y~HH", 2.0f, 0, 0.25f, 0.45f}}},
   };
   const std::vector<PreviewFrame> parsed = Preview(frames, true);
@@ -702,7 +717,8 @@ TEST(RenderScreen, LinesAreCutAtTheBorderAndLaterLinesLieOverEarlierOnes) {
   const ScreenLine green{"~g~\xe2\x96\x88\xe2\x96\x88", 3.0f, 0, 0.4f, 0.4f};
   const Picture both = AsPicture(RenderScreen({red, green}, 960, 540));
   const ScreenBox box = *LineBox(red);
-  const int x = static_cast<int>((box.left + box.right) / 2 * 960), y = static_cast<int>((box.top + box.bottom) / 2 * 540);
+  const int x = static_cast<int>((box.left + box.right) / 2 * 960),
+            y = static_cast<int>((box.top + box.bottom) / 2 * 540);
   EXPECT_EQ(both.At(x, y), AsRgb(TextColourRgb(TextColour::Green))) << "middle of the blocks: " << Show(both.At(x, y));
 }
 
@@ -799,10 +815,9 @@ TEST(ScreenCells, CoverTheCellsOfTheBoxAtAnySize) {
 
 TEST(ScreenCells, ALineOffTheScreenGivesNoCells) {
   const std::vector<ScreenLine> lines{
-      {"Gone right", 1.0f, 0, 1.2f, 0.5f},   {"Gone above", 1.0f, 0, 0.2f, -0.2f},
-      {"Gone left", 1.0f, 1, -0.3f, 0.5f},   {"Gone below", 1.0f, 0, 0.2f, 1.0f},
-      {"Not a number", 1.0f, 0, kNaN, 0.5f}, {"Endless", 1.0f, 0, 0.5f, kInf},
-      {"No size", 0.0f, 0, 0.5f, 0.5f},      {"~g~", 1.0f, 0, 0.5f, 0.5f},
+      {"Gone right", 1.0f, 0, 1.2f, 0.5f}, {"Gone above", 1.0f, 0, 0.2f, -0.2f},  {"Gone left", 1.0f, 1, -0.3f, 0.5f},
+      {"Gone below", 1.0f, 0, 0.2f, 1.0f}, {"Not a number", 1.0f, 0, kNaN, 0.5f}, {"Endless", 1.0f, 0, 0.5f, kInf},
+      {"No size", 0.0f, 0, 0.5f, 0.5f},    {"~g~", 1.0f, 0, 0.5f, 0.5f},
   };
   for (const auto& [columns, rows] : {std::pair{64, 18}, std::pair{80, 24}}) {
     for (const ScreenLine& line : lines) {
@@ -833,7 +848,8 @@ TEST(ScreenCells, ALineShowsJustWhenItCoversCells) {
   for (const auto& [columns, rows] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{64, 18}, std::pair{333, 101}}) {
     for (const ScreenLine& line : lines) {
       const CellGrid grid = ScreenCells({line}, columns, rows);
-      const bool covers = std::any_of(grid.cells.begin(), grid.cells.end(), [](int c) { return c != CellGrid::kNoText; });
+      const bool covers =
+          std::any_of(grid.cells.begin(), grid.cells.end(), [](int c) { return c != CellGrid::kNoText; });
       EXPECT_EQ(covers, LineShows(line)) << columns << "x" << rows << ": " << Describe(line);
     }
   }
@@ -849,10 +865,12 @@ TEST(ScreenCells, LaterLinesCoverEarlierOnesAndSizesOutsideItsRange) {
   const ScreenLine yellow{"~y~HH", 2.0f, 0, 0.25f, 0.45f};
   const CellGrid grid = ScreenCells({red, yellow}, 64, 18);
   const ScreenBox box = *LineBox(yellow);
-  EXPECT_EQ(grid.At(static_cast<int>((box.left + box.right) / 2 * 64), static_cast<int>((box.top + box.bottom) / 2 * 18)),
-            static_cast<int>(TextColour::Yellow));
+  EXPECT_EQ(
+      grid.At(static_cast<int>((box.left + box.right) / 2 * 64), static_cast<int>((box.top + box.bottom) / 2 * 18)),
+      static_cast<int>(TextColour::Yellow));
   const ScreenBox under = *LineBox(red);
-  EXPECT_EQ(grid.At(static_cast<int>(under.left * 64), static_cast<int>(under.top * 18)), static_cast<int>(TextColour::Red));
+  EXPECT_EQ(grid.At(static_cast<int>(under.left * 64), static_cast<int>(under.top * 18)),
+            static_cast<int>(TextColour::Red));
 
   for (const auto& [columns, rows] : {std::pair{0, 18}, std::pair{64, 0}, std::pair{-3, -3}}) {
     const CellGrid empty = ScreenCells({kClockLine}, columns, rows);
@@ -875,13 +893,17 @@ TEST(ScreenLegend, LegendTextIsThePreviewsLineAndSaysWhyALineDoesNotShow) {
       {kClockLine, true,
        "\"Game Clock: 07:05\" at 89 % across, 1 % down (top-left corner), scale 0.3: "
        "covers 89 to 98.9 % across, 1 to 2.7 % down"},
-      {{"Gone", 1.0f, 1, 1.2f, 0.5f}, false,
+      {{"Gone", 1.0f, 1, 1.2f, 0.5f},
+       false,
        "\"Gone\" at 120 % across, 50 % down (top centre), scale 1: "
        "covers 115.5 to 124.5 % across, 50 to 55.6 % down, off the screen, not seen"},
-      {{"Not a number", 1.0f, 0, kNaN, 0.5f}, false,
+      {{"Not a number", 1.0f, 0, kNaN, 0.5f},
+       false,
        "\"Not a number\" at nan % across, 50 % down (top-left corner), scale 1: "
        "not a finite place, the game's placement is undefined, left out"},
-      {{"~r~", 1.0f, 0, 0.5f, 0.5f}, false, "\"\" at 50 % across, 50 % down (top-left corner), scale 1: no text, nothing to see"},
+      {{"~r~", 1.0f, 0, 0.5f, 0.5f},
+       false,
+       "\"\" at 50 % across, 50 % down (top-left corner), scale 1: no text, nothing to see"},
   };
   std::vector<ScreenFrame> frames;
   for (const Case& c : cases) frames.push_back({"case", {c.line}});

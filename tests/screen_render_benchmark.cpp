@@ -26,7 +26,11 @@ void RenderScreenPluginLines(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   for (auto _ : state) benchmark::DoNotOptimize(tarquel::screen::RenderScreen(kPluginLines, width, height));
 }
-BENCHMARK(RenderScreenPluginLines)->Args({960, 540})->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(RenderScreenPluginLines)
+    ->Args({960, 540})
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same into one image kept from frame to frame, as a window would.
 void RenderScreenPluginLinesIntoOneImage(benchmark::State& state) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "screen_renderer/screen_picture.h"
-#include "tests/support/files.h"
 #include "tests/support/checked_game_folder.h"
+#include "tests/support/files.h"
 #include "tests/support/golden_file.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/program_run.h"
@@ -49,10 +49,16 @@ TEST(SettingsCheckerProgram, ArgumentsExitStatusAndOutput) {
       {"clean, the folder given", clean, {"GAME"}, 0, {"No warnings"}, {}, {}},
       {"warnings", warned, {"GAME"}, 1, {"warning (decimal comma)", "1 warning."}, {}, {}},
       {"no such folder", clean, {"GAME/nowhere"}, 2, {"cannot be checked: there is no such folder"}, {"+-----"}, {}},
-      {"an unreadable settings file", [](const CheckedGameFolder& game) {
+      {"an unreadable settings file",
+       [](const CheckedGameFolder& game) {
          game.InstallPlugins();
          fs::create_directories(game.Path() / "asi/Tarquel HaltGlimmer.ini");
-       }, {"GAME"}, 2, {"cannot be read: it is a folder"}, {}, {}},
+       },
+       {"GAME"},
+       2,
+       {"cannot be read: it is a folder"},
+       {},
+       {}},
       {"colours asked for", clean, {"GAME", "--colour", "always"}, 0, {"\x1b["}, {}, {}},
       {"colours refused", clean, {"GAME", "--colour", "never"}, 0, {"#"}, {"\x1b["}, {}},
       {"no preview", clean, {"GAME", "--no-preview"}, 0, {"No warnings"}, {"+-----"}, {}},
@@ -62,8 +68,20 @@ TEST(SettingsCheckerProgram, ArgumentsExitStatusAndOutput) {
       {"two folders", clean, {"GAME", "GAME"}, 2, {}, {}, {"one game folder at a time"}},
       {"a bad time", clean, {"--real-time", "25:00"}, 2, {}, {}, {"--real-time takes a time"}},
       {"--png without a file", clean, {"--png"}, 2, {}, {}, {"--png needs a file name"}},
-      {"a picture that cannot be written", clean, {"GAME", "--png", "GAME/asi"}, 2, {"No warnings"}, {}, {"cannot write"}},
-      {"a picture and warnings", warned, {"GAME", "--png", "GAME/screens.png"}, 1, {"Picture of the screens: "}, {}, {}},
+      {"a picture that cannot be written",
+       clean,
+       {"GAME", "--png", "GAME/asi"},
+       2,
+       {"No warnings"},
+       {},
+       {"cannot write"}},
+      {"a picture and warnings",
+       warned,
+       {"GAME", "--png", "GAME/screens.png"},
+       1,
+       {"Picture of the screens: "},
+       {},
+       {}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -75,11 +93,15 @@ TEST(SettingsCheckerProgram, ArgumentsExitStatusAndOutput) {
       args.push_back(arg);
     }
     const ProgramRun run = RunChecker(TARQUEL_CHECK_PROGRAM, args, game.Path());
-    const std::string shown = "case " + std::to_string(i) + " (" + c.what + ")\nstdout:\n" + run.out + "\nstderr:\n" + run.err;
+    const std::string shown =
+        "case " + std::to_string(i) + " (" + c.what + ")\nstdout:\n" + run.out + "\nstderr:\n" + run.err;
     EXPECT_EQ(run.status, c.status) << shown;
-    for (const std::string& text : c.outHas) EXPECT_NE(run.out.find(text), std::string::npos) << "wanted " << text << "\n" << shown;
-    for (const std::string& text : c.outLacks) EXPECT_EQ(run.out.find(text), std::string::npos) << "unwanted " << text << "\n" << shown;
-    for (const std::string& text : c.errHas) EXPECT_NE(run.err.find(text), std::string::npos) << "wanted " << text << "\n" << shown;
+    for (const std::string& text : c.outHas)
+      EXPECT_NE(run.out.find(text), std::string::npos) << "wanted " << text << "\n" << shown;
+    for (const std::string& text : c.outLacks)
+      EXPECT_EQ(run.out.find(text), std::string::npos) << "unwanted " << text << "\n" << shown;
+    for (const std::string& text : c.errHas)
+      EXPECT_NE(run.err.find(text), std::string::npos) << "wanted " << text << "\n" << shown;
   }
 }
 
@@ -121,14 +143,16 @@ TEST(SettingsCheckerProgram, ThePlayersReadmeShowsARealRun) {
   ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && begin < end) << "no sample run in the README";
   std::string shown;
   std::istringstream sample(readme.substr(begin + intro.size(), end - begin - intro.size()));
-  for (std::string line; std::getline(sample, line);) shown += (line.rfind("  ", 0) == 0 ? line.substr(2) : line) + "\n";
+  for (std::string line; std::getline(sample, line);)
+    shown += (line.rfind("  ", 0) == 0 ? line.substr(2) : line) + "\n";
 
   CheckedGameFolder game;
   game.InstallPlugins();
   game.Write("asi/Tarquel Clock.ini", "[Settings]\r\nSwitchClockKey=33\r\nXCoord=12,5\r\nYCoord=1\r\n");
   game.Write("asi/Tarquel HaltGlimmer.ini", "[Settings]\r\nDisableKey=123\r\nEnableAtStart=2\r\n");
   const ProgramRun run = RunChecker(TARQUEL_CHECK_PROGRAM, {"--colour", "never", "--real-time", "21:47"}, game.Path());
-  std::string printed = std::regex_replace(run.out, std::regex("Game folder: [^\n]*"), "Game folder: C:\\Games\\TheGame");
+  std::string printed =
+      std::regex_replace(run.out, std::regex("Game folder: [^\n]*"), "Game folder: C:\\Games\\TheGame");
   EXPECT_EQ(printed.substr(0, shown.size()), shown) << "the README's sample run is not what the program prints";
 }
 
@@ -142,7 +166,8 @@ TEST(SettingsCheckerProgram, ThePictureShowsTheClockWhereTheSettingsPutIt) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     CheckedGameFolder game;
     game.InstallPlugins();
-    game.Write("asi/Tarquel Clock.ini", std::string("[Settings]\nXCoord=") + cases[i].x + "\nYCoord=" + cases[i].y + "\n");
+    game.Write("asi/Tarquel Clock.ini",
+               std::string("[Settings]\nXCoord=") + cases[i].x + "\nYCoord=" + cases[i].y + "\n");
     const fs::path png = game.Path() / "screens.png";
     const ProgramRun run = RunChecker(TARQUEL_CHECK_PROGRAM, {"--no-preview", "--png", png.string()}, game.Path());
     ASSERT_LE(run.status, 1) << "case " << i << "\n" << run.out << run.err;
@@ -156,7 +181,8 @@ TEST(SettingsCheckerProgram, ThePictureShowsTheClockWhereTheSettingsPutIt) {
     const double x = std::stod(cases[i].x) / 100 * width, y = std::stod(cases[i].y) / 100 * height;
     // The line's left edge and top are x and y: its ink (with its one-pixel edge) starts just
     // around them, the first glyph's side bearing and the capitals' top a little inside.
-    const std::string where = "case " + std::to_string(i) + " (" + cases[i].x + ", " + cases[i].y + "): ink at " + Show(ink);
+    const std::string where =
+        "case " + std::to_string(i) + " (" + cases[i].x + ", " + cases[i].y + "): ink at " + Show(ink);
     EXPECT_GE(ink->left, x - 2) << where;
     EXPECT_LE(ink->left, x + 3) << where;
     EXPECT_GE(ink->top, y - 2) << where;

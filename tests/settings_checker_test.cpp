@@ -68,8 +68,10 @@ std::string Joined(const std::vector<std::string>& parts) {
 std::string WithLineEnds(const std::string& text, const std::string& end) {
   std::string out;
   for (const char c : text) {
-    if (c == '\n') out += end;
-    else out += c;
+    if (c == '\n')
+      out += end;
+    else
+      out += c;
   }
   return out;
 }
@@ -163,7 +165,8 @@ TEST(SettingsChecker, FixtureFoldersGiveTheirWarningsExitStatusAndReport) {
     CheckedGameFolder game;
     for (const auto& entry : fs::recursive_directory_iterator(fixture)) {
       const fs::path relative = fs::relative(entry.path(), fixture);
-      if (entry.is_regular_file() && relative != "expect") game.Write(relative.generic_string(), ReadFileBytes(entry.path()));
+      if (entry.is_regular_file() && relative != "expect")
+        game.Write(relative.generic_string(), ReadFileBytes(entry.path()));
     }
     ExpectReport(check::CheckGameFolder(game.Path() / FixtureDirective(expect, "check").value_or("")), *expected,
                  "check/folder_" + name);
@@ -180,8 +183,10 @@ TEST(SettingsChecker, HostileFilesGiveAReportOfPlainShortLines) {
       const std::string what = file.filename().string() + " as " + name;
       CheckedGameFolder game;
       game.InstallPlugins();
-      if (make == "directory") fs::create_directories(game.Path() / "asi" / name);
-      else game.Write(std::string("asi/") + name, bytes);
+      if (make == "directory")
+        fs::create_directories(game.Path() / "asi" / name);
+      else
+        game.Write(std::string("asi/") + name, bytes);
       std::optional<HeldFile> held;
       if (make == "locked") held.emplace(game.Path() / "asi" / name);
       const FolderReport report = check::CheckGameFolder(game.Path());
@@ -214,37 +219,61 @@ TEST(SettingsChecker, FolderCases) {
     const char* kinds;
   };
   const Case cases[] = {
-      {"both plug-ins with the shipped settings files", true, true,
+      {"both plug-ins with the shipped settings files",
+       true,
+       true,
        {{"asi/Tarquel Clock.ini", shipped("Tarquel Clock.ini")},
         {"asi/Tarquel HaltGlimmer.ini", shipped("Tarquel HaltGlimmer.ini")}},
-       0, "none"},
+       0,
+       "none"},
       {"both plug-ins, no settings files", true, true, {}, 0, "none"},
       {"only the clock", true, false, {}, 0, "none"},
       {"an empty folder", false, false, {}, 1, "nothing installed"},
-      {"settings without their plug-in", true, false, {{"asi/Tarquel HaltGlimmer.ini", "[Settings]\nDisableKey=122\n"}},
-       1, "plug-in missing"},
-      {"settings files where the plug-ins do not look", true, true,
-       {{"Tarquel Clock.ini", "[Settings]\nXCoord=50\n"}, {"asi/Tarquel HaltGlimmer.ini.txt", "[Settings]\nDisableKey=122\n"}},
-       1, "misplaced file, misplaced file"},
-      {"one hot key for both", true, true, {{"asi/Tarquel Clock.ini", "[Settings]\nSwitchClockKey=123\n"}}, 1, "same hot key"},
-      {"the same dead key for both is only dead", true, true,
-       {{"asi/Tarquel Clock.ini", "[Settings]\nSwitchClockKey=300\n"}, {"asi/Tarquel HaltGlimmer.ini", "[Settings]\nDisableKey=300\n"}},
-       1, "key never fires, key never fires"},
+      {"settings without their plug-in",
+       true,
+       false,
+       {{"asi/Tarquel HaltGlimmer.ini", "[Settings]\nDisableKey=122\n"}},
+       1,
+       "plug-in missing"},
+      {"settings files where the plug-ins do not look",
+       true,
+       true,
+       {{"Tarquel Clock.ini", "[Settings]\nXCoord=50\n"},
+        {"asi/Tarquel HaltGlimmer.ini.txt", "[Settings]\nDisableKey=122\n"}},
+       1,
+       "misplaced file, misplaced file"},
+      {"one hot key for both",
+       true,
+       true,
+       {{"asi/Tarquel Clock.ini", "[Settings]\nSwitchClockKey=123\n"}},
+       1,
+       "same hot key"},
+      {"the same dead key for both is only dead",
+       true,
+       true,
+       {{"asi/Tarquel Clock.ini", "[Settings]\nSwitchClockKey=300\n"},
+        {"asi/Tarquel HaltGlimmer.ini", "[Settings]\nDisableKey=300\n"}},
+       1,
+       "key never fires, key never fires"},
       {"a folder in the settings file's place", true, true, {{"asi/Tarquel Clock.ini", kFolder}}, 2, "none"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     CheckedGameFolder game;
     game.InstallPlugins(cases[i].clock, cases[i].haltGlimmer);
     for (const auto& [name, bytes] : cases[i].files) {
-      if (bytes) game.Write(name, *bytes);
-      else fs::create_directories(game.Path() / name);
+      if (bytes)
+        game.Write(name, *bytes);
+      else
+        fs::create_directories(game.Path() / name);
     }
     const FolderReport report = check::CheckGameFolder(game.Path());
-    EXPECT_EQ(report.ExitStatus(), cases[i].exit) << "case " << i << " (" << cases[i].what << ")\n" << ReportText(report);
-    EXPECT_EQ(Joined(WarningKinds(report)), cases[i].kinds)
-        << "case " << i << " (" << cases[i].what << ")\n" << ReportText(report);
+    EXPECT_EQ(report.ExitStatus(), cases[i].exit) << "case " << i << " (" << cases[i].what << ")\n"
+                                                  << ReportText(report);
+    EXPECT_EQ(Joined(WarningKinds(report)), cases[i].kinds) << "case " << i << " (" << cases[i].what << ")\n"
+                                                            << ReportText(report);
     EXPECT_EQ(PrintedWarnings(ReportText(report)), report.WarningCount())
-        << "case " << i << " (" << cases[i].what << "): warnings printed and counted differ\n" << ReportText(report);
+        << "case " << i << " (" << cases[i].what << "): warnings printed and counted differ\n"
+        << ReportText(report);
   }
 }
 
@@ -287,7 +316,8 @@ TEST(SettingsChecker, PreviewFramesDrawWhatThePluginsWill) {
       int32_t centred;
     };
     auto only = [&](size_t frame) -> Seen {
-      if (frames[frame].lines.size() != 1) return {"(" + std::to_string(frames[frame].lines.size()) + " lines)", 0, 0, 0, 0};
+      if (frames[frame].lines.size() != 1)
+        return {"(" + std::to_string(frames[frame].lines.size()) + " lines)", 0, 0, 0, 0};
       const screen::ScreenLine& line = frames[frame].lines[0];
       return {line.text, line.scale, line.x, line.y, line.centred};
     };

@@ -40,7 +40,8 @@ class TwoPluginsTest : public ::testing::Test {
     if (clockSettings) folder_.WriteSettings(kClock + ".ini", *clockSettings);
     if (haltGlimmerSettings) folder_.WriteSettings(kHaltGlimmer + ".ini", *haltGlimmerSettings);
     session_.emplace(folder_.Path());
-    for (const std::string& name : order) session_->Load(name == kClock ? TARQUEL_CLOCK_PLUGIN : TARQUEL_HALTGLIMMER_PLUGIN);
+    for (const std::string& name : order)
+      session_->Load(name == kClock ? TARQUEL_CLOCK_PLUGIN : TARQUEL_HALTGLIMMER_PLUGIN);
     host().World().inVehicle = host().World().vehicleStopped = true;
   }
 
@@ -74,9 +75,9 @@ class TwoPluginsTest : public ::testing::Test {
     Shown shown;
     for (const emu::DrawnText& text : frame.texts) {
       if (NameOf(text.plugin) == kClock) {
-        shown.clock = text.text.find("Game Clock") != std::string::npos ? "game"
+        shown.clock = text.text.find("Game Clock") != std::string::npos   ? "game"
                       : text.text.find("Real Clock") != std::string::npos ? "real"
-                                                                           : text.text;
+                                                                          : text.text;
       } else if (NameOf(text.plugin) == kHaltGlimmer) {
         shown.haltGlimmer = text.text.ends_with("~g~ON") ? "ON" : text.text.ends_with("~r~OFF") ? "OFF" : text.text;
       }
@@ -161,7 +162,8 @@ TEST_F(TwoPluginsTest, TheClockDrawsInEveryFrameOfHaltGlimmersPause) {
 }
 
 TEST_F(TwoPluginsTest, KeysReachEveryCallbackInRegistrationOrder) {
-  for (const auto& order : {std::vector<std::string>{kClock, kHaltGlimmer}, std::vector<std::string>{kHaltGlimmer, kClock}}) {
+  for (const auto& order :
+       {std::vector<std::string>{kClock, kHaltGlimmer}, std::vector<std::string>{kHaltGlimmer, kClock}}) {
     SCOPED_TRACE(order.front() + " loaded first");
     Load(order);
     RunToFirstPass();
@@ -203,8 +205,8 @@ TEST_F(TwoPluginsTest, UnloadingOneLeavesTheOtherRunningAndRegistrationsBalance)
           functions.push_back(event.function);
         }
       }
-      EXPECT_THAT(kinds, ElementsAre(EventKind::ScriptRegister, EventKind::KeyboardRegister, EventKind::ScriptUnregister,
-                                     EventKind::KeyboardUnregister))
+      EXPECT_THAT(kinds, ElementsAre(EventKind::ScriptRegister, EventKind::KeyboardRegister,
+                                     EventKind::ScriptUnregister, EventKind::KeyboardUnregister))
           << name;
       ASSERT_EQ(functions.size(), 4u);
       EXPECT_EQ(functions[0], functions[2]) << name << ": another entry was unregistered than registered";

@@ -109,7 +109,8 @@ TEST(VersionResource, NamesTheFileTheProductAndTheReleasesVersion) {
     }
     const std::optional<std::wstring> description = StringValue(info, block, L"FileDescription");
     ASSERT_TRUE(description.has_value()) << "FileDescription is missing";
-    EXPECT_TRUE(description->starts_with(Wide(shipped.describedAs)) && description->size() > strlen(shipped.describedAs))
+    EXPECT_TRUE(description->starts_with(Wide(shipped.describedAs)) &&
+                description->size() > strlen(shipped.describedAs))
         << "FileDescription is \"" << Narrow(*description) << "\"; it should start with \"" << shipped.describedAs
         << "\" and say more";
   }

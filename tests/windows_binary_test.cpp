@@ -35,7 +35,6 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-
 // The names our .def says the host exports.
 std::set<std::string> DefExports() {
   std::ifstream def(TARQUEL_HOST_DEF);
@@ -45,8 +44,10 @@ std::set<std::string> DefExports() {
   while (std::getline(def, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == ';') continue;
-    if (line == "EXPORTS") exports = true;
-    else if (exports) names.insert(line);
+    if (line == "EXPORTS")
+      exports = true;
+    else if (exports)
+      names.insert(line);
   }
   return names;
 }
@@ -65,7 +66,8 @@ std::map<std::string, std::set<std::string>> Imports(const std::string& objdumpO
       imports[dll];
     } else if (!dll.empty() && std::regex_search(line, match, entry)) {
       imports[dll].insert(match[1]);
-    } else if (line.find("The Export Tables") != std::string::npos || line.find("The Function Table") != std::string::npos) {
+    } else if (line.find("The Export Tables") != std::string::npos ||
+               line.find("The Function Table") != std::string::npos) {
       dll.clear();
     }
   }
@@ -76,8 +78,8 @@ using ImportTable = std::map<std::string, std::set<std::string>>;
 
 struct Plugin {
   const char* name;
-  std::string path;        // the file players get
-  std::string unstripped;  // the same file as linked, with its symbols
+  std::string path;           // the file players get
+  std::string unstripped;     // the same file as linked, with its symbols
   ImportTable systemImports;  // all it may call besides the host: its settings, the clock, its clock line
   uintmax_t maxBytes;
   friend void PrintTo(const Plugin& plugin, std::ostream* out) { *out << plugin.path; }
@@ -119,7 +121,8 @@ TEST_P(WindowsPluginTest, IsA64BitDll) {
 
 TEST_P(WindowsPluginTest, ExportsNothing) {
   // GNU ld exports every global of a DLL that names no export; the build must have stopped it.
-  static const std::regex counts(R"(Export Address Table\s+([0-9a-f]+)\s*\n\s*\[Name Pointer/Ordinal\] Table\s+([0-9a-f]+))");
+  static const std::regex counts(
+      R"(Export Address Table\s+([0-9a-f]+)\s*\n\s*\[Name Pointer/Ordinal\] Table\s+([0-9a-f]+))");
   std::smatch match;
   if (std::regex_search(headers_, match, counts)) {
     EXPECT_EQ(std::stoul(match[1], nullptr, 16), 0u) << "export address table entries";
@@ -221,12 +224,11 @@ TEST_P(WindowsPluginTest, KeyboardCallbackIsABoundsTestOneTickAndPlainStores) {
   EXPECT_EQ(stores, 4) << "four 32-bit stores, one per field:\n" << listing;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dlls, WindowsPluginTest, ::testing::ValuesIn(Plugins()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::erase(name, ' ');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Dlls, WindowsPluginTest, ::testing::ValuesIn(Plugins()), [](const auto& info) {
+  std::string name = info.param.name;
+  std::erase(name, ' ');
+  return name;
+});
 
 // A plug-in built with Microsoft's compiler imports our declarations under decorated names; the
 // .def must list exactly those, or the loader would not find them in the host.
@@ -239,7 +241,8 @@ TEST(HostImportNames, AreTheMicrosoftDecoratedNamesOfOurDeclarations) {
                               ShellQuote(TARQUEL_SOURCE_DIR "/tests/msvc_abi/host_imports.cpp") + " -o " +
                               ShellQuote(object.string());
   ASSERT_THAT(RunCommand(compile), IsEmpty());
-  const std::string symbols = RunCommand(std::string(TARQUEL_LLVM_NM) + " --undefined-only " + ShellQuote(object.string()));
+  const std::string symbols =
+      RunCommand(std::string(TARQUEL_LLVM_NM) + " --undefined-only " + ShellQuote(object.string()));
   std::filesystem::remove(object);
   std::set<std::string> imported;
   std::istringstream lines(symbols);

@@ -37,8 +37,7 @@ using HMODULE = HINSTANCE;
 extern "C" {
 DWORD GetTickCount();
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
-                               DWORD size, LPCSTR fileName);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size, LPCSTR fileName);
 }
 
 // The C runtime's local-time conversion that fills a caller's record and returns a status, with

@@ -3,8 +3,8 @@
 // emulator that bound itself.
 #define SCRIPT_HOST_API extern "C"
 #define TARQUEL_STAND_IN_API __declspec(dllexport)
-#include "common/script_host.h"
 #include "host_emulator/script_host_stand_in.h"
+#include "common/script_host.h"
 
 namespace {
 const ScriptHostCalls* bound = nullptr;

@@ -45,15 +45,15 @@ using tarquel::emu::ProfileGetString;
 using tarquel::test::SinglePlugin;
 
 [[noreturn]] void Fail(const char* what, int line, const std::string& detail) {
-  std::fprintf(stderr, "settings_fuzzer: broken at line %d: %s%s%s\n", line, what,
-               detail.empty() ? "" : "\n  ", detail.c_str());
+  std::fprintf(stderr, "settings_fuzzer: broken at line %d: %s%s%s\n", line, what, detail.empty() ? "" : "\n  ",
+               detail.c_str());
   std::fflush(stderr);
   std::abort();
 }
 
-#define FUZZ_CHECK(condition, detail)                            \
-  do {                                                           \
-    if (!(condition)) Fail(#condition, __LINE__, (detail));      \
+#define FUZZ_CHECK(condition, detail)                       \
+  do {                                                      \
+    if (!(condition)) Fail(#condition, __LINE__, (detail)); \
   } while (false)
 
 // What the call was, for the report of a broken promise.
@@ -173,8 +173,7 @@ std::vector<std::string> CheckList(const std::string& path, const char* section,
   // A default never stands in for the section list; for a key list it does, as plain text.
   const Answer withDefault = GetString(path, section, nullptr, "dflt  ", roomy);
   if (section == nullptr || full.returned != 0) {
-    FUZZ_CHECK(withDefault.returned == full.returned &&
-                   withDefault.bytes.compare(0, whole.size(), whole) == 0,
+    FUZZ_CHECK(withDefault.returned == full.returned && withDefault.bytes.compare(0, whole.size(), whole) == 0,
                "the default changed a list: " + Call(section, nullptr, roomy));
   } else {
     FUZZ_CHECK(withDefault.returned == 4 && withDefault.bytes.compare(0, 5, std::string("dflt\0", 5)) == 0,
@@ -189,8 +188,7 @@ std::vector<std::string> CheckList(const std::string& path, const char* section,
 bool ExpectedNumber(std::string_view text, uint32_t& number) {
   size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  if (at < text.size() && (text[at] == '\v' || text[at] == '\f' || text[at] == '\r' || text[at] == '\n'))
-    return false;
+  if (at < text.size() && (text[at] == '\v' || text[at] == '\f' || text[at] == '\r' || text[at] == '\n')) return false;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
   number = 0;

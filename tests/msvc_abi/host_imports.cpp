@@ -4,8 +4,12 @@
 
 extern void* const kHostImports[];
 void* const kHostImports[] = {
-    reinterpret_cast<void*>(&scriptRegister),   reinterpret_cast<void*>(&scriptUnregister),
-    reinterpret_cast<void*>(&keyboardHandlerRegister), reinterpret_cast<void*>(&keyboardHandlerUnregister),
-    reinterpret_cast<void*>(&scriptWait),       reinterpret_cast<void*>(&nativeInit),
-    reinterpret_cast<void*>(&nativePush64),     reinterpret_cast<void*>(&nativeCall),
+    reinterpret_cast<void*>(&scriptRegister),
+    reinterpret_cast<void*>(&scriptUnregister),
+    reinterpret_cast<void*>(&keyboardHandlerRegister),
+    reinterpret_cast<void*>(&keyboardHandlerUnregister),
+    reinterpret_cast<void*>(&scriptWait),
+    reinterpret_cast<void*>(&nativeInit),
+    reinterpret_cast<void*>(&nativePush64),
+    reinterpret_cast<void*>(&nativeCall),
 };

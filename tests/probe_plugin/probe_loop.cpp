@@ -23,8 +23,8 @@ void PluginMainLoop() {
     uint64_t cell = 0;
     const int32_t towing = CallNativeForInt(kVehicleTrailer, vehicle, &cell);
     char line[256];
-    FormatBounded(line, sizeof line, "releases %d character %d vehicle %d trailer %d", releases, character,
-                  vehicle, towing != 0 ? ReadNativeResult(&cell) : 0);
+    FormatBounded(line, sizeof line, "releases %d character %d vehicle %d trailer %d", releases, character, vehicle,
+                  towing != 0 ? ReadNativeResult(&cell) : 0);
     DrawTextLine(line, 0.5f, 1, 0.5f, 0.94f);
     scriptWait(0);
   }

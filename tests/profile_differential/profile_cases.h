@@ -26,63 +26,63 @@ inline constexpr uint32_t kGuardBytes = 8;
 
 // A C-string argument that may be null.
 class Arg {
-public:
-    Arg(std::nullptr_t) {}
-    Arg(const char* text) {
-        if (text != nullptr) value_ = text;
-    }
-    Arg(std::string text) : value_(std::move(text)) {}
+ public:
+  Arg(std::nullptr_t) {}
+  Arg(const char* text) {
+    if (text != nullptr) value_ = text;
+  }
+  Arg(std::string text) : value_(std::move(text)) {}
 
-    const char* get() const { return value_ ? value_->c_str() : nullptr; }
-    const std::optional<std::string>& value() const { return value_; }
+  const char* get() const { return value_ ? value_->c_str() : nullptr; }
+  const std::optional<std::string>& value() const { return value_; }
 
-private:
-    std::optional<std::string> value_;
+ private:
+  std::optional<std::string> value_;
 };
 
 // GetPrivateProfileStringA(section, key, defaultValue, buffer, bufferSize, file). A null
 // section lists the section names, a null key the key names of the section.
 struct StringQuery {
-    Arg section;
-    Arg key;
-    Arg defaultValue;
-    uint32_t bufferSize;
+  Arg section;
+  Arg key;
+  Arg defaultValue;
+  uint32_t bufferSize;
 };
 
 // GetPrivateProfileIntA(section, key, defaultValue, file).
 struct IntQuery {
-    Arg section;
-    Arg key;
-    int32_t defaultValue;
+  Arg section;
+  Arg key;
+  int32_t defaultValue;
 };
 
 struct Query {
-    std::variant<StringQuery, IntQuery> call;
-    // Set when Wine is expected to answer differently from the emulator because of a
-    // behaviour only Wine is known to show: why the emulator does what it does instead.
-    std::string wineOnly;
-    // The file line the call reads, where its arguments alone do not tell; for messages.
-    std::string reads;
+  std::variant<StringQuery, IntQuery> call;
+  // Set when Wine is expected to answer differently from the emulator because of a
+  // behaviour only Wine is known to show: why the emulator does what it does instead.
+  std::string wineOnly;
+  // The file line the call reads, where its arguments alone do not tell; for messages.
+  std::string reads;
 };
 
 enum class FileKind {
-    Bytes,      // a regular file holding `bytes`
-    Directory,  // a directory stands where the file should be
-    Missing,    // nothing is there
+  Bytes,      // a regular file holding `bytes`
+  Directory,  // a directory stands where the file should be
+  Missing,    // nothing is there
 };
 
 struct ProfileCase {
-    // Also the file's base name, so letters, digits and '_' only.
-    std::string name;
-    FileKind kind = FileKind::Bytes;
-    std::string bytes;
-    std::vector<Query> queries;
+  // Also the file's base name, so letters, digits and '_' only.
+  std::string name;
+  FileKind kind = FileKind::Bytes;
+  std::string bytes;
+  std::vector<Query> queries;
 };
 
 struct KnownDifference {
-    std::string caseName;
-    size_t queryIndex;
-    std::string reason;
+  std::string caseName;
+  size_t queryIndex;
+  std::string reason;
 };
 
 const std::vector<ProfileCase>& Cases();
@@ -99,12 +99,11 @@ std::string Describe(const Query& query);
 // The functions under comparison, and how to make a directory the one that relative file
 // names are resolved against.
 struct Reader {
-    std::function<void(const std::filesystem::path& directory)> enterDirectory;
-    std::function<uint32_t(const char* section, const char* key, const char* defaultValue, char* out,
-                           uint32_t size, const char* fileName)>
-        getString;
-    std::function<uint32_t(const char* section, const char* key, int32_t defaultValue, const char* fileName)>
-        getInt;
+  std::function<void(const std::filesystem::path& directory)> enterDirectory;
+  std::function<uint32_t(const char* section, const char* key, const char* defaultValue, char* out, uint32_t size,
+                         const char* fileName)>
+      getString;
+  std::function<uint32_t(const char* section, const char* key, int32_t defaultValue, const char* fileName)> getInt;
 };
 
 // For every case: makes a fresh directory under scratchParent, puts the case's file (or

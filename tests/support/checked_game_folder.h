@@ -14,8 +14,8 @@ class CheckedGameFolder {
   CheckedGameFolder() {
     static int counter = 0;
     // The address tells apart the folders of test processes that run side by side.
-    path_ = std::filesystem::temp_directory_path() /
-            ("tarquel-check-test-" + std::to_string(++counter) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    path_ = std::filesystem::temp_directory_path() / ("tarquel-check-test-" + std::to_string(++counter) + "-" +
+                                                      std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_ / "asi");
   }

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -86,7 +86,7 @@ inline std::string ExpandFixture(const std::string& bytes) {
 
 struct FixtureFile {
   std::string name;
-  std::string content;             // the bytes as stored
+  std::string content;              // the bytes as stored
   std::vector<std::string> expect;  // the groups of the expectation line
 };
 

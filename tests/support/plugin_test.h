@@ -15,11 +15,11 @@ namespace tarquel::test {
 
 using emu::EventKind;
 using emu::FrameRecord;
+using emu::GameSession;
 using emu::Host;
 using emu::HostEvent;
 using emu::KeyPress;
 using emu::KeyRelease;
-using emu::GameSession;
 
 class PluginTest : public ::testing::Test {
  protected:
@@ -35,8 +35,7 @@ class PluginTest : public ::testing::Test {
   SinglePlugin& scenario() { return scenario_; }
 
   // Writes the plug-in's settings file (nullopt: no file) and loads the plug-in.
-  void Load(std::optional<std::string> settings = std::nullopt,
-            uint32_t startTick = GameSession::kDefaultStartTick) {
+  void Load(std::optional<std::string> settings = std::nullopt, uint32_t startTick = GameSession::kDefaultStartTick) {
     if (settings) scenario_.Folder().WriteSettings(settingsFile_, *settings);
     scenario_.Load(startTick);
   }
@@ -75,8 +74,10 @@ inline const std::vector<std::pair<std::string, std::string>>& LineEndings() {
 inline std::string WithLineEnding(const std::string& text, const std::string& ending) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += ending;
-    else out += c;
+    if (c == '\n')
+      out += ending;
+    else
+      out += c;
   }
   return out;
 }

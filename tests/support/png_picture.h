@@ -19,9 +19,7 @@ namespace tarquel::test {
 struct Rgb {
   int r = 0, g = 0, b = 0;
   friend bool operator==(const Rgb&, const Rgb&) = default;
-  friend bool operator<(const Rgb& a, const Rgb& b) {
-    return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b);
-  }
+  friend bool operator<(const Rgb& a, const Rgb& b) { return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b); }
 };
 
 inline std::string Show(Rgb c) {
@@ -60,8 +58,8 @@ struct Rect {
 
 inline std::string Show(const std::optional<Rect>& r) {
   if (!r) return "nothing";
-  return "x " + std::to_string(r->left) + ".." + std::to_string(r->right) + ", y " + std::to_string(r->top) +
-         ".." + std::to_string(r->bottom);
+  return "x " + std::to_string(r->left) + ".." + std::to_string(r->right) + ", y " + std::to_string(r->top) + ".." +
+         std::to_string(r->bottom);
 }
 
 // Where frame `frame`'s screen lies in the checker's pictures.

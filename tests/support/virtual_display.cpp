@@ -146,8 +146,8 @@ struct CommandRun {
 };
 
 // Runs `command` to its end; throws if it takes longer than `timeout`.
-CommandRun RunCommand(const std::vector<std::string>& command, const std::vector<std::pair<std::string, std::string>>& set,
-                      milliseconds timeout) {
+CommandRun RunCommand(const std::vector<std::string>& command,
+                      const std::vector<std::pair<std::string, std::string>>& set, milliseconds timeout) {
   const int output = NewOutputFile("command-output");
   const pid_t pid = Spawn(command, EnvironmentWith(set), output);
   const std::optional<int> status = WaitUntil(pid, Clock::now() + timeout);
@@ -173,8 +173,9 @@ VirtualDisplay::VirtualDisplay() {
     close(serverOutput_);
     throw std::runtime_error("pipe2: " + std::string(std::strerror(errno)));
   }
-  const std::vector<std::string> command = {"Xvfb",    "-displayfd", "3",   "-screen",  "0",   "1280x720x24", "-nolisten",
-                                            "tcp",     "-ardelay",   "300", "-arinterval", "100"};
+  const std::vector<std::string> command = {"Xvfb",     "-displayfd",  "3",           "-screen",
+                                            "0",        "1280x720x24", "-nolisten",   "tcp",
+                                            "-ardelay", "300",         "-arinterval", "100"};
   try {
     server_ = Spawn(command, EnvironmentWith({}), serverOutput_, numberPipe[1]);
   } catch (...) {
@@ -284,9 +285,9 @@ WineProgram::WineProgram(const VirtualDisplay& display, const fs::path& wineRun,
     output_ = NewOutputFile("wine-program-output");
     std::vector<std::string> command = {wineRun_.string(), program.string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    process_ = Spawn(command,
-                     EnvironmentWith({{"TARQUEL_WINEPREFIX", prefix_.string()}, {"TARQUEL_WINE_DISPLAY", display_.Name()}}),
-                     output_);
+    process_ = Spawn(
+        command, EnvironmentWith({{"TARQUEL_WINEPREFIX", prefix_.string()}, {"TARQUEL_WINE_DISPLAY", display_.Name()}}),
+        output_);
   } catch (...) {
     if (output_ >= 0) close(output_);
     close(prefixLock_);
@@ -323,8 +324,7 @@ std::string WineProgram::WaitForWindow(const std::string& title, milliseconds ti
     }
     if (reaped_) {
       throw std::runtime_error("the program ended with status " + std::to_string(status_.value_or(-1)) +
-                               " before a window \"" +
-                               title + "\" showed; it printed:\n" + Output());
+                               " before a window \"" + title + "\" showed; it printed:\n" + Output());
     }
     const std::vector<std::string> windows = display_.VisibleWindows(title);
     if (!windows.empty()) return windows.front();
