@@ -2,14 +2,14 @@
 
 #include "common/native_call.h"
 
-void SetBrakeLampsOn(int32_t vehicle) { CallNative(kSetVehicleBrakeLights, vehicle, 1); }
+void SetBrakeLampsOn(int32_t vehicle) { CallNative(kSetBrakeLights, vehicle, 1); }
 
 void ApplyStoppedBrakeLamps() {
   int32_t character = CallNativeForInt(kPlayerCharacter);
-  if (CallNativeForInt(kIsCharacterInAnyVehicle, character, 1) == 0) return;
+  if (CallNativeForInt(kIsInAnyVehicle, character, 1) == 0) return;
   // Asked again once the character is known to be in a vehicle; this answer is the one used.
   character = CallNativeForInt(kPlayerCharacter);
-  const int32_t vehicle = CallNativeForInt(kVehicleCharacterIsUsing, character);
+  const int32_t vehicle = CallNativeForInt(kVehicleUsing, character);
   if (CallNativeForInt(kIsVehicleStopped, vehicle) != 0) SetBrakeLampsOn(vehicle);
   // A trailer stands still on its own account: it is tested whether the vehicle moves or not.
   if (CallNativeForInt(kIsTrailerAttached, vehicle) == 0) return;

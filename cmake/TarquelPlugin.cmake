@@ -93,7 +93,7 @@ function(tarquel_add_plugin target)
     endif()
   else()
     set(shipped "${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}.so")
-    target_link_libraries(${target} PRIVATE script_host_emulator)
+    target_link_libraries(${target} PRIVATE emulator_platform)
     # Only DllMain is the plug-in's door, as on Windows; everything else stays inside. Every
     # symbol must come from the host's library, except a sanitizer's, which the program brings.
     target_link_options(${target} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin_exports.map)

@@ -45,7 +45,7 @@ inline void FormatBoundedV(char* dest, size_t size, const char* format, va_list 
 
 #else
 
-#include "win32_stand_in.h"
+#include "common/win32_stand_in.h"
 
 #define SCRIPT_HOST_API
 

@@ -4,9 +4,9 @@
 
 void DrawTextLine(const char* text, float scale, int32_t centred, float x, float y) {
   CallNative(kTextScale, scale, scale);
-  CallNative(kTextCentring, centred);
+  CallNative(kTextCentre, centred);
   CallNative(kTextEdge, 1, 0, 0, 0, 255);
-  CallNative(kBeginTextCommand, "STRING");
+  CallNative(kBeginText, "STRING");
   CallNative(kAddTextString, text);
-  CallNative(kDrawTextCommand, x, y);
+  CallNative(kDrawText, x, y);
 }

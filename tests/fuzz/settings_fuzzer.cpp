@@ -23,14 +23,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host_emulator/profile_reader.h"
+#include "shared/settings_files/profile_reader.h"
 #include "tests/support/single_plugin.h"
 
 #ifndef TARQUEL_CLOCK_PLUGIN
 #error "TARQUEL_CLOCK_PLUGIN must name the clock plug-in's shared library"
 #endif
 #ifndef TARQUEL_HALTGLIMMER_PLUGIN
-#error "TARQUEL_HALTGLIMMER_PLUGIN must name the brake plug-in's shared library"
+#error "TARQUEL_HALTGLIMMER_PLUGIN must name Tarquel HaltGlimmer's shared library"
 #endif
 
 namespace {
@@ -40,8 +40,8 @@ using tarquel::emu::Host;
 using tarquel::emu::HostEvent;
 using tarquel::emu::KeyPress;
 using tarquel::emu::KeyRelease;
-using tarquel::emu::ProfileGetInt;
-using tarquel::emu::ProfileGetString;
+using tarquel::profile::ProfileGetInt;
+using tarquel::profile::ProfileGetString;
 using tarquel::test::SinglePlugin;
 
 [[noreturn]] void Fail(const char* what, int line, const std::string& detail) {
@@ -287,8 +287,8 @@ constexpr Plugin kPlugins[] = {
 // ends.
 SinglePlugin& ScenarioFor(size_t index) {
   static SinglePlugin clock(kPlugins[0].library);
-  static SinglePlugin brake(kPlugins[1].library);
-  return index == 0 ? clock : brake;
+  static SinglePlugin haltGlimmer(kPlugins[1].library);
+  return index == 0 ? clock : haltGlimmer;
 }
 
 std::string SettingsPath(SinglePlugin& scenario, const Plugin& plugin) {
@@ -358,7 +358,7 @@ bool PluginsSawThisBefore(const std::string& path, size_t fileBytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string settings(reinterpret_cast<const char*>(data), size);
   try {
-    // The reader is checked on the clock's settings file; the brake's gets the same bytes below.
+    // The reader is checked on the clock's settings file; HaltGlimmer's gets the same bytes below.
     SinglePlugin& scenario = ScenarioFor(0);
     scenario.Folder().WriteSettings(kPlugins[0].settingsFile, settings);
     const std::string path = SettingsPath(scenario, kPlugins[0]);

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "host_emulator/platform_binding.h"
+#include "emulator/platform/this_platform.h"
 #include "tests/support/files.h"
 
 namespace tarquel::test {

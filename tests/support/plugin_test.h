@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host_emulator/game_session.h"
+#include "emulator/platform/game_session.h"
 #include "tests/support/single_plugin.h"
 
 namespace tarquel::test {
@@ -54,7 +54,7 @@ class PluginTest : public ::testing::Test {
   // What the frame drew, one description per text.
   static std::vector<std::string> Screen(const FrameRecord& frame) {
     std::vector<std::string> texts;
-    for (const emu::DrawnText& text : frame.texts) texts.push_back(text.text);
+    for (const screen::ScreenLine& text : frame.texts) texts.push_back(text.text);
     return texts;
   }
 

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "screen_renderer/screen_picture.h"
+#include "shared/screen_renderer/screen_picture.h"
 
 namespace tarquel::test {
 

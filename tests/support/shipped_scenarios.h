@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host_emulator/scenario_player.h"
+#include "emulator/program/scenario_player.h"
 #include "tests/support/files.h"
 
 namespace tarquel::test {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host_emulator/game_session.h"
+#include "emulator/platform/game_session.h"
 
 namespace tarquel::test {
 

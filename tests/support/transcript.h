@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host_emulator/host.h"
-#include "host_emulator/transcript_writers.h"
+#include "emulator/core/host.h"
+#include "emulator/program/transcript_writers.h"
 #include "tests/support/golden_file.h"
 
 namespace tarquel::test {

@@ -1,0 +1,38 @@
+// The screens the settings give, for the preview and the picture.
+#include "checker/checks.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "brake_control/brake_lamp_loop.h"
+#include "clock_overlay/clock_loop.h"
+#include "shared/keys/key_names.h"
+#include "shared/screen_renderer/screen_picture.h"
+
+namespace tarquel::check {
+
+using keys::CanFire;
+using keys::DescribeKey;
+using screen::ScreenFrame;
+
+std::vector<ScreenFrame> PreviewFrames(const FolderReport& report, ClockTime gameTime, ClockTime realTime) {
+  auto clockLine = [&](const char* label, ClockTime time) {
+    char text[128];
+    std::snprintf(text, sizeof text, kClockLineFormat, label, time.hours, time.minutes);
+    return screen::DrawnLine(text, kClockScale, kClockCentred, report.clockX, report.clockY);
+  };
+  const bool stepping = CanFire(DescribeKey(report.switchClockKey).reach);
+  const std::string unreachable = stepping ? "" : " (never shown: the switch key never fires)";
+  const bool toggling = CanFire(DescribeKey(report.disableKey).reach);
+  return {
+      {"Tarquel Clock: game clock", {clockLine(kGameClockLabel, gameTime)}},
+      {"Tarquel Clock: real clock" + unreachable, {clockLine(kRealClockLabel, realTime)}},
+      {"Tarquel Clock: nothing" + unreachable, {}},
+      {toggling ? "Tarquel HaltGlimmer: ON, for 2 s after a press of " + DescribeKey(report.disableKey).name
+                : std::string("Tarquel HaltGlimmer: ON (never shown: its key never fires)"),
+       {screen::DrawnLine(kOnText, kNotificationScale, kNotificationCentred, kNotificationX, kNotificationY)}},
+  };
+}
+
+}  // namespace tarquel::check

@@ -1,0 +1,203 @@
+// The host's lives and records: plug-ins as they come and go, who is calling, and what was seen.
+#include "emulator/core/host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+#include "emulator/core/host_platform.h"
+#include "emulator/core/host_plugin.h"
+
+namespace tarquel::emu {
+
+namespace {
+
+// Violations kept word for word; a plug-in that breaks a rule in every frame of an hour's play
+// must not fill the memory with the same sentence.
+constexpr size_t kMaxViolationsKept = 1000;
+
+}  // namespace
+
+thread_local PluginId callingPlugin = kNoPlugin;
+
+Host& Host::Instance() {
+  static Host host;
+  return host;
+}
+
+Host::Host() {
+  std::error_code ignored;
+  currentDirectory_ = std::filesystem::current_path(ignored).string();
+  windowsDirectory_ = currentDirectory_;
+  Reset(0);
+}
+
+Host::~Host() = default;
+
+void Host::Reset(uint32_t startTick, bool realTime) {
+  realTime_ = realTime;
+  SetTick(startTick);
+  keep_ = Keep::Everything;
+  hostThread_ = std::this_thread::get_id();
+  callingPlugin = kNoPlugin;
+  inFrame_ = false;
+  framesRun_ = 0;
+  world_ = GameWorld{};
+  resultSlot_ = kPoisonedSlot;
+  {
+    std::lock_guard lock(keyboardMutex_);
+    keyboards_.clear();
+  }
+  scripts_.clear();
+  plugins_.clear();
+  std::lock_guard lock(recordMutex_);
+  eventObserver_ = nullptr;
+  frameObserver_ = nullptr;
+  events_.clear();
+  eventsRecorded_ = 0;
+  violations_.clear();
+  violationsNotKept_ = 0;
+  frames_.clear();
+}
+
+void Host::SetEventObserver(std::function<void(const HostEvent&)> observer) {
+  std::lock_guard lock(recordMutex_);
+  eventObserver_ = std::move(observer);
+}
+
+void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) {
+  std::lock_guard lock(recordMutex_);
+  frameObserver_ = std::move(observer);
+}
+
+uint32_t Host::Tick() const { return realTime_ ? Platform().SystemTickMs() : tick_.load(std::memory_order_relaxed); }
+
+void Host::UsePlatform(const HostPlatform& platform) { platform_ = &platform; }
+
+const HostPlatform& Host::Platform() const {
+  if (platform_ == nullptr) throw std::logic_error("the host runs on no platform yet: take it from BoundHost()");
+  return *platform_;
+}
+
+void Host::AdvanceTick(uint32_t ms) {
+  if (realTime_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  else
+    SetTick(Tick() + ms);
+}
+
+// --- the plug-ins' lives ---
+
+PluginId Host::AddPlugin(std::string name) {
+  auto plugin = std::make_unique<Plugin>();
+  plugin->id = static_cast<PluginId>(plugins_.size());
+  plugin->name = std::move(name);
+  plugins_.push_back(std::move(plugin));
+  return plugins_.back()->id;
+}
+
+void Host::SetPhase(PluginId id, Phase phase) {
+  Plugin& plugin = *plugins_.at(static_cast<size_t>(id));
+  plugin.phase = phase;
+  const bool loaderCalls = phase == Phase::Loading || phase == Phase::Attaching || phase == Phase::Detaching;
+  callingPlugin = loaderCalls ? id : kNoPlugin;
+  if (phase == Phase::Unloaded) {
+    plugin.context.reset();
+    plugin.waiting = false;
+    std::erase(scripts_, id);
+  }
+}
+
+Phase Host::PhaseOf(PluginId id) const { return plugins_.at(static_cast<size_t>(id))->phase; }
+
+void Host::SetModule(PluginId id, const void* module) { plugins_.at(static_cast<size_t>(id))->module = module; }
+
+void Host::SetAttachBeginsAtFirstRegistration(PluginId id) {
+  plugins_.at(static_cast<size_t>(id))->attachAtFirstRegistration = true;
+}
+
+const std::string& Host::PluginName(PluginId id) const {
+  static const std::string none;
+  return id >= 0 && static_cast<size_t>(id) < plugins_.size() ? plugins_[static_cast<size_t>(id)]->name : none;
+}
+
+PluginTally Host::Tally(PluginId id) const { return plugins_.at(static_cast<size_t>(id))->tally; }
+
+Host::Plugin* Host::Caller() const {
+  const PluginId id = callingPlugin;
+  return id >= 0 && static_cast<size_t>(id) < plugins_.size() ? plugins_[static_cast<size_t>(id)].get() : nullptr;
+}
+
+bool Host::OnScriptContext(const Plugin* caller) const {
+  return caller != nullptr && caller->context && caller->context->Running() &&
+         std::this_thread::get_id() == hostThread_;
+}
+
+// --- records ---
+
+bool Host::Recording() const { return keep_ == Keep::Everything || eventObserver_ != nullptr; }
+
+HostEvent Host::NewEvent(EventKind kind, const Plugin* plugin) const {
+  HostEvent event;
+  event.kind = kind;
+  event.plugin = plugin != nullptr ? plugin->id : kNoPlugin;
+  event.phase = plugin != nullptr ? plugin->phase : Phase::Running;
+  event.frame = framesRun_;
+  event.inFrame = inFrame_;
+  event.tick = Tick();
+  return event;
+}
+
+void Host::Record(HostEvent event) {
+  std::lock_guard lock(recordMutex_);
+  ++eventsRecorded_;
+  if (eventObserver_) eventObserver_(event);
+  if (keep_ == Keep::Everything) events_.push_back(std::move(event));
+}
+
+void Host::AddViolation(const std::string& what) { AddViolationOf(Caller(), what); }
+
+void Host::AddViolation(PluginId plugin, const std::string& what) {
+  AddViolationOf(plugins_.at(static_cast<size_t>(plugin)).get(), what);
+}
+
+void Host::AddViolationOf(const Plugin* plugin, const std::string& what) {
+  std::string where = plugin != nullptr ? PhaseName(plugin->phase) : "outside any plug-in";
+  if (framesRun_ > 0) where += ", frame " + std::to_string(framesRun_);
+  const std::string whose = plugin != nullptr && !plugin->name.empty() ? plugin->name + ": " : "";
+  std::lock_guard lock(recordMutex_);
+  if (violations_.size() < kMaxViolationsKept)
+    violations_.push_back(whose + what + " (" + where + ")");
+  else
+    ++violationsNotKept_;
+}
+
+std::vector<HostEvent> Host::Events() const {
+  std::lock_guard lock(recordMutex_);
+  return events_;
+}
+
+std::vector<HostEvent> Host::EventsOf(EventKind kind) const {
+  std::lock_guard lock(recordMutex_);
+  std::vector<HostEvent> matching;
+  for (const HostEvent& event : events_)
+    if (event.kind == kind) matching.push_back(event);
+  return matching;
+}
+
+std::vector<HostEvent> Host::EventsIn(const FrameRecord& frame) const {
+  std::lock_guard lock(recordMutex_);
+  const size_t first = std::min(frame.firstEvent, events_.size());
+  const size_t last = std::min(frame.firstEvent + frame.eventCount, events_.size());
+  return {events_.begin() + static_cast<std::ptrdiff_t>(first), events_.begin() + static_cast<std::ptrdiff_t>(last)};
+}
+
+std::vector<std::string> Host::Violations() const {
+  std::lock_guard lock(recordMutex_);
+  std::vector<std::string> all = violations_;
+  if (violationsNotKept_ > 0) all.push_back("and " + std::to_string(violationsNotKept_) + " more violations");
+  return all;
+}
+
+}  // namespace tarquel::emu

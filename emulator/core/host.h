@@ -1,0 +1,214 @@
+// The emulated script host and game: what the plug-ins see of the script host and of the game.
+//
+// There is one host per process, as there is one script host in the game's process, and it takes
+// any number of plug-ins, in the order they are loaded. It keeps the fake tick behind
+// GetTickCount; runs every registered script entry on a context of its own, frame by frame, each
+// with its own wake-up time; delivers every keyboard message to every registered callback; answers
+// natives from its world; and records what each plug-in asks of it, as that plug-in's. Whatever a
+// plug-in does that the real host would not accept (an unknown native, an interleaved call, a
+// native call or wait outside the script) is recorded as a violation of that plug-in; tests fail
+// on any.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emulator/core/game_world.h"
+#include "emulator/core/host_events.h"
+#include "emulator/core/native_catalog.h"
+#include "emulator/core/screen_text.h"
+#include "shared/keys/key_message.h"
+
+namespace tarquel::emu {
+
+class HostPlatform;
+
+using ScriptEntryFn = void (*)();
+// The keyboard callback with the host's own argument types.
+using KeyboardHandlerFn = void (*)(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t extended, int32_t altHeld,
+                                   int32_t previouslyDown, int32_t released);
+
+// A keyboard callback as registered: its address, and how to call it with a message. The
+// platform binding supplies `call`, since the plug-in's own argument types differ by platform.
+struct KeyboardHandler {
+  const void* address = nullptr;
+  void (*call)(const void* address, const KeyMessage& message) = nullptr;
+};
+// A callback of the host's own type.
+KeyboardHandler HostTypedHandler(KeyboardHandlerFn handler);
+
+// What one frame showed.
+struct FrameRecord {
+  uint64_t index = 0;
+  uint32_t tick = 0;
+  bool scriptRan = false;               // some script ran in it
+  std::vector<ScreenLine> texts;        // in the order drawn
+  std::vector<int32_t> brakeLightsSet;  // vehicle handles, in the order they were set
+  size_t firstEvent = 0;                // events recorded while this frame ran (when all are kept)
+  size_t eventCount = 0;
+};
+
+// What one plug-in showed since it was loaded, for telling a plug-in that shows nothing at all.
+struct PluginTally {
+  uint64_t textsDrawn = 0;
+  uint64_t brakeLightsSet = 0;
+};
+
+class Host {
+ public:
+  static constexpr uint32_t kFrameMs = 16;
+
+  static Host& Instance();
+
+  // What the host keeps of what happened. Tests keep everything since the last Reset; a long or
+  // live play keeps only the frame that ran last, so memory stays flat however long it plays.
+  enum class Keep { Everything, LastFrame };
+
+  // Back to a host with no plug-in: plug-ins, records, world and frames all cleared, the tick set
+  // to `startTick` (or, in real time, read from the system's clock), everything kept.
+  void Reset(uint32_t startTick, bool realTime = false);
+  void SetKeep(Keep keep) { keep_ = keep; }
+  // The platform the host runs on, kept across resets; the platform's binding sets it
+  // (emulator/platform/bound_host.h) before any plug-in loads.
+  void UsePlatform(const HostPlatform& platform);
+
+  // Told of every event as it is recorded (from the thread that records it, one at a time), and of
+  // every frame as it ends, whatever is kept. For output that streams, such as a trace.
+  void SetEventObserver(std::function<void(const HostEvent&)> observer);
+  void SetFrameObserver(std::function<void(const FrameRecord&)> observer);
+
+  // --- time ---
+  // The tick the plug-ins read. In real time it is the system's clock; otherwise it is the host's
+  // own and moves only when told.
+  uint32_t Tick() const;
+  void SetTick(uint32_t tick) { tick_.store(tick, std::memory_order_relaxed); }
+  // In real time, waits that long instead.
+  void AdvanceTick(uint32_t ms);
+  bool RealTime() const { return realTime_; }
+
+  // --- frames ---
+  // Advances the tick by `elapsedMs` (in real time: waits that long), then runs one frame: every registered
+  // script that is due (its first frame, or its wait is over) runs until it waits again, in
+  // registration order.
+  const FrameRecord& RunFrame(uint32_t elapsedMs = kFrameMs);
+  // Advances the tick to exactly the end of the soonest wait and runs that frame.
+  const FrameRecord& RunFrameWhenWaitEnds();
+  // Runs frames of kFrameMs until at least `ms` have passed.
+  void RunFor(uint32_t ms);
+  // The frames kept: all since the last Reset, or only the last one.
+  const std::vector<FrameRecord>& Frames() const { return frames_; }
+  const FrameRecord& LastFrame() const;
+  uint64_t FramesRun() const { return framesRun_; }
+
+  // --- keyboard ---
+  // Delivers a message to every registered callback, in registration order, on this thread;
+  // false if none is registered.
+  bool SendKey(const KeyMessage& message);
+  // The same from a thread of its own, as the game's window thread would; returns once delivered.
+  bool SendKeyFromOtherThread(const KeyMessage& message);
+  // The callbacks registered now, in registration order.
+  std::vector<KeyboardHandler> KeyboardHandlers() const;
+
+  // --- world ---
+  GameWorld& World() { return world_; }
+
+  // --- what the plug-ins did ---
+  std::vector<HostEvent> Events() const;
+  std::vector<HostEvent> EventsOf(EventKind kind) const;
+  // The events recorded while `frame` ran, when everything is kept.
+  std::vector<HostEvent> EventsIn(const FrameRecord& frame) const;
+  // "Tarquel Clock: unknown native 0x1234 (while running, frame 3)"
+  std::vector<std::string> Violations() const;
+  // Recorded as a violation of whichever plug-in is calling on this thread, if any.
+  void AddViolation(const std::string& what);
+  void AddViolation(PluginId plugin, const std::string& what);
+  const std::string& PluginName(PluginId plugin) const;
+  PluginTally Tally(PluginId plugin) const;
+
+  // --- the plug-ins' lives, driven by the loader ---
+  // A plug-in about to be loaded; until it runs, calls from this thread are taken as its.
+  PluginId AddPlugin(std::string name);
+  // Loading, Attaching and Detaching make calls from this thread the plug-in's; Running and
+  // Unloaded end that. Unloaded also forgets the script's context: it is never resumed again.
+  void SetPhase(PluginId plugin, Phase phase);
+  Phase PhaseOf(PluginId plugin) const;
+  void SetModule(PluginId plugin, const void* module);
+  // On a platform whose loader runs a DLL's static initialisers and DllMain in one call, the
+  // plug-in's first registration marks where its attach begins.
+  void SetAttachBeginsAtFirstRegistration(PluginId plugin);
+
+  // The emulated process's current directory, against which relative settings paths resolve.
+  void SetCurrentDirectory(std::string directory) { currentDirectory_ = std::move(directory); }
+  const std::string& CurrentDirectory() const { return currentDirectory_; }
+  // Where bare file names go, as the Windows directory would take them.
+  void SetWindowsDirectory(std::string directory) { windowsDirectory_ = std::move(directory); }
+  const std::string& WindowsDirectory() const { return windowsDirectory_; }
+
+  // --- the host functions, as the bindings forward them ---
+  void ScriptRegister(const void* module, ScriptEntryFn entry);
+  void ScriptUnregister(ScriptEntryFn entry);
+  void KeyboardRegister(KeyboardHandler handler);
+  void KeyboardUnregister(const void* handlerAddress);
+  void ScriptWait(uint32_t ms);
+  void NativeInit(uint64_t hash);
+  void NativePush(uint64_t slot);
+  uint64_t* NativeCall();
+  uint32_t ProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName);
+  uint32_t ProfileString(const char* section, const char* key, const char* defaultValue, char* out, uint32_t size,
+                         const char* fileName);
+
+ private:
+  struct Plugin;
+
+  Host();
+  ~Host();
+  const HostPlatform& Platform() const;
+  Plugin* Caller() const;
+  bool OnScriptContext(const Plugin* caller) const;
+  bool Recording() const;
+  HostEvent NewEvent(EventKind kind, const Plugin* plugin) const;
+  void Record(HostEvent event);
+  void AddViolationOf(const Plugin* plugin, const std::string& what);
+  FrameRecord& CurrentFrame() { return frames_.back(); }
+  void ResumeIfDue(Plugin& plugin);
+  void AnswerNative(Plugin& plugin, NativeCallRecord& call);
+  void Deliver(const std::pair<PluginId, KeyboardHandler>& handler, const KeyMessage& message);
+
+  const HostPlatform* platform_ = nullptr;
+  std::atomic<uint32_t> tick_{0};
+  bool realTime_ = false;
+  Keep keep_ = Keep::Everything;
+  std::thread::id hostThread_;
+  bool inFrame_ = false;
+  uint64_t framesRun_ = 0;
+
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  std::vector<PluginId> scripts_;  // registration order
+  mutable std::mutex keyboardMutex_;
+  std::vector<std::pair<PluginId, KeyboardHandler>> keyboards_;  // registration order
+
+  GameWorld world_;
+  FrameAsks asks_;
+  uint64_t resultSlot_ = 0;
+
+  mutable std::mutex recordMutex_;
+  std::function<void(const HostEvent&)> eventObserver_;
+  std::function<void(const FrameRecord&)> frameObserver_;
+  std::vector<HostEvent> events_;
+  size_t eventsRecorded_ = 0;
+  std::vector<std::string> violations_;
+  size_t violationsNotKept_ = 0;
+  std::vector<FrameRecord> frames_;
+
+  std::string currentDirectory_;
+  std::string windowsDirectory_;
+};
+
+}  // namespace tarquel::emu

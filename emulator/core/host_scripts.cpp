@@ -1,0 +1,152 @@
+// The host's scripts: registered at attach, run frame by frame in registration order, each until
+// it waits again.
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "emulator/core/host.h"
+#include "emulator/core/host_platform.h"
+#include "emulator/core/host_plugin.h"
+
+namespace tarquel::emu {
+
+const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
+  if (std::this_thread::get_id() != hostThread_) throw std::logic_error("frames run on the host's thread");
+  AdvanceTick(elapsedMs);
+  size_t recordedBefore = 0;
+  {
+    std::lock_guard lock(recordMutex_);
+    if (keep_ == Keep::LastFrame) frames_.clear();
+    FrameRecord frame;
+    frame.index = ++framesRun_;
+    frame.tick = Tick();
+    frame.firstEvent = events_.size();
+    frames_.push_back(std::move(frame));
+    recordedBefore = eventsRecorded_;
+  }
+  inFrame_ = true;
+  asks_ = FrameAsks{};
+  // A copy: nothing a script does may change who runs in this frame.
+  const std::vector<PluginId> due = scripts_;
+  for (PluginId id : due) ResumeIfDue(*plugins_[static_cast<size_t>(id)]);
+  inFrame_ = false;
+  for (const std::unique_ptr<Plugin>& plugin : plugins_) {
+    if (plugin->callOpen) {
+      AddViolationOf(plugin.get(), "the frame ended inside an unfinished call of " + NativeName(plugin->openCall.hash));
+      plugin->callOpen = false;
+    }
+    plugin->composer.EndFrame();
+  }
+  std::function<void(const FrameRecord&)> observer;
+  {
+    std::lock_guard lock(recordMutex_);
+    CurrentFrame().eventCount = eventsRecorded_ - recordedBefore;
+    observer = frameObserver_;
+  }
+  if (observer) observer(CurrentFrame());
+  return CurrentFrame();
+}
+
+void Host::ResumeIfDue(Plugin& plugin) {
+  if (plugin.script == nullptr || plugin.phase != Phase::Running) return;
+  if (!plugin.context) {
+    plugin.context = Platform().NewScriptContext(plugin.script);
+  } else if (!plugin.waiting || Tick() - plugin.waitStart < plugin.waitMs) {
+    return;
+  }
+  plugin.waiting = false;
+  CurrentFrame().scriptRan = true;
+  {
+    CallingAs as(plugin.id);
+    plugin.context->Resume();
+  }
+  if (plugin.context->EntryReturned()) AddViolationOf(&plugin, "the script entry returned; it must never return");
+}
+
+const FrameRecord& Host::RunFrameWhenWaitEnds() {
+  std::optional<uint32_t> soonest;
+  for (PluginId id : scripts_) {
+    const Plugin& plugin = *plugins_[static_cast<size_t>(id)];
+    if (!plugin.context || !plugin.waiting) continue;
+    const uint32_t passed = Tick() - plugin.waitStart;
+    const uint32_t left = passed < plugin.waitMs ? plugin.waitMs - passed : 0;
+    soonest = std::min(soonest.value_or(left), left);
+  }
+  return RunFrame(soonest.value_or(kFrameMs));
+}
+
+void Host::RunFor(uint32_t ms) {
+  for (uint32_t passed = 0; passed < ms; passed += kFrameMs) RunFrame(kFrameMs);
+}
+
+const FrameRecord& Host::LastFrame() const {
+  if (frames_.empty()) throw std::logic_error("no frame has run yet");
+  return frames_.back();
+}
+
+// --- registration ---
+
+void Host::ScriptRegister(const void* module, ScriptEntryFn entry) {
+  Plugin* plugin = Caller();
+  if (plugin == nullptr) {
+    AddViolationOf(nullptr, "scriptRegister outside process attach");
+    return;
+  }
+  if (plugin->phase == Phase::Loading && plugin->attachAtFirstRegistration) plugin->phase = Phase::Attaching;
+  if (plugin->phase != Phase::Attaching) AddViolationOf(plugin, "scriptRegister outside process attach");
+  if (module != plugin->module) AddViolationOf(plugin, "scriptRegister was given another module than DllMain received");
+  if (entry == nullptr) AddViolationOf(plugin, "scriptRegister was given no script entry");
+  if (plugin->script != nullptr) AddViolationOf(plugin, "a script entry was registered twice");
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::ScriptRegister, plugin);
+    event.module = module;
+    event.function = reinterpret_cast<const void*>(entry);
+    Record(std::move(event));
+  }
+  if (plugin->script == nullptr && entry != nullptr) {
+    plugin->script = entry;
+    scripts_.push_back(plugin->id);
+  }
+}
+
+void Host::ScriptUnregister(ScriptEntryFn entry) {
+  Plugin* plugin = Caller();
+  if (plugin == nullptr) {
+    AddViolationOf(nullptr, "scriptUnregister outside process detach");
+    return;
+  }
+  if (plugin->phase != Phase::Detaching) AddViolationOf(plugin, "scriptUnregister outside process detach");
+  if (plugin->script == nullptr || entry != plugin->script)
+    AddViolationOf(plugin, "scriptUnregister of an entry that is not registered");
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::ScriptUnregister, plugin);
+    event.function = reinterpret_cast<const void*>(entry);
+    Record(std::move(event));
+  }
+  if (plugin->script != nullptr && entry == plugin->script) {
+    plugin->script = nullptr;
+    std::erase(scripts_, plugin->id);
+  }
+}
+
+void Host::ScriptWait(uint32_t ms) {
+  Plugin* plugin = Caller();
+  if (!OnScriptContext(plugin)) {
+    AddViolationOf(plugin, "scriptWait(" + std::to_string(ms) + ") outside the script context");
+    return;
+  }
+  if (plugin->callOpen)
+    AddViolationOf(plugin, "scriptWait inside an unfinished call of " + NativeName(plugin->openCall.hash));
+  if (Recording()) {
+    HostEvent event = NewEvent(EventKind::Wait, plugin);
+    event.waitMs = ms;
+    Record(std::move(event));
+  }
+  plugin->waitStart = Tick();
+  plugin->waitMs = ms;
+  plugin->waiting = true;
+  plugin->context->Suspend();
+}
+
+}  // namespace tarquel::emu

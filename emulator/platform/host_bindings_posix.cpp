@@ -1,0 +1,118 @@
+// The emulator bound to Linux: the script host's functions and GetTickCount as a plug-in built for
+// Linux links against them, each forwarding to the one host, and the host's settings reads routed
+// to it through the shared reader.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "common/script_host.h"
+#include "emulator/core/host.h"
+#include "emulator/core/host_platform.h"
+#include "emulator/platform/script_contexts.h"
+#include "emulator/platform/this_platform.h"
+#include "shared/settings_files/profile_functions.h"
+#include "shared/settings_files/profile_reader.h"
+
+using tarquel::emu::Host;
+
+void scriptRegister(HMODULE module, ScriptEntryFunction entry) { Host::Instance().ScriptRegister(module, entry); }
+
+void scriptUnregister(ScriptEntryFunction entry) { Host::Instance().ScriptUnregister(entry); }
+
+// Off Windows the plug-in's callback has the host's own argument types.
+void keyboardHandlerRegister(KeyboardHandlerFunction handler) {
+  Host::Instance().KeyboardRegister(tarquel::emu::HostTypedHandler(handler));
+}
+
+void keyboardHandlerUnregister(KeyboardHandlerFunction handler) {
+  Host::Instance().KeyboardUnregister(reinterpret_cast<const void*>(handler));
+}
+
+void scriptWait(DWORD ms) { Host::Instance().ScriptWait(ms); }
+
+void nativeInit(UINT64 hash) { Host::Instance().NativeInit(hash); }
+
+void nativePush64(UINT64 slot) { Host::Instance().NativePush(slot); }
+
+PUINT64 nativeCall() { return Host::Instance().NativeCall(); }
+
+extern "C" DWORD GetTickCount() { return Host::Instance().Tick(); }
+
+namespace tarquel::emu {
+
+namespace {
+
+std::string ResolvedFor(const Host& host, const char* fileName) {
+  return profile::ResolveProfilePath(fileName != nullptr ? fileName : "", host.CurrentDirectory(),
+                                     host.WindowsDirectory());
+}
+
+class PosixPlatform final : public HostPlatform {
+ public:
+  std::unique_ptr<ScriptContext> NewScriptContext(ScriptContext::Entry entry) const override {
+    return NewScriptContextHere(entry);
+  }
+
+  uint32_t SystemTickMs() const override {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+
+  uint32_t ReadProfileInt(const Host& host, const char* section, const char* key, int32_t defaultValue,
+                          const char* fileName) const override {
+    return profile::ProfileGetInt(ResolvedFor(host, fileName), section, key, defaultValue);
+  }
+
+  uint32_t ReadProfileString(const Host& host, const char* section, const char* key, const char* defaultValue,
+                             char* out, uint32_t size, const char* fileName) const override {
+    return profile::ProfileGetString(ResolvedFor(host, fileName), section, key, defaultValue, out, size);
+  }
+};
+
+// What a plug-in's GetPrivateProfileIntA and GetPrivateProfileStringA reach: the host, which
+// records the read as the calling plug-in's and reads through the platform above.
+const profile::ProfileRoute kToHost = {
+    [](const char* section, const char* key, int32_t defaultValue, const char* fileName) {
+      return Host::Instance().ProfileInt(section, key, defaultValue, fileName);
+    },
+    [](const char* section, const char* key, const char* defaultValue, char* out, uint32_t size, const char* fileName) {
+      return Host::Instance().ProfileString(section, key, defaultValue, out, size, fileName);
+    },
+};
+
+}  // namespace
+
+Host& BoundHost() {
+  static const PosixPlatform platform;
+  static Host& host = []() -> Host& {
+    Host& bound = Host::Instance();
+    bound.UsePlatform(platform);
+    profile::RouteProfileReads(&kToHost);
+    return bound;
+  }();
+  return host;
+}
+
+bool HostIsWine() { return false; }
+
+std::filesystem::path ProgramPath() {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/exe", ignored);
+}
+
+std::string EnterGameFolder(const std::string&) { return {}; }
+
+void LeaveGameFolder(const std::string&) {}
+
+uint64_t CommittedMemoryBytes() {
+  // Pages mapped and touched: the resident set of /proc/self/statm, its second field.
+  unsigned long long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%llu %llu", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<uint64_t>(resident) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace tarquel::emu

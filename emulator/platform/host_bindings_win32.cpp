@@ -1,0 +1,122 @@
+// The emulated host on Windows: binds itself to our stand-in for the script host's DLL, and
+// supplies the functions a loaded plug-in's imports are pointed at (the tick, and settings reads
+// that are recorded on their way to the system's own profile functions).
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <filesystem>
+
+#include "emulator/core/host.h"
+#include "emulator/core/host_platform.h"
+#include "emulator/platform/plugin_imports_win32.h"
+#include "emulator/platform/script_contexts.h"
+#include "emulator/platform/this_platform.h"
+#include "emulator/stand_in/script_host_stand_in.h"
+
+namespace tarquel::emu {
+
+namespace {
+
+// The plug-in's callback as Windows types it: DWORD is unsigned long here, not the host's uint32_t.
+using HandlerFn = void (*)(DWORD, WORD, BYTE, BOOL, BOOL, BOOL, BOOL);
+
+void CallWin32Handler(const void* address, const KeyMessage& m) {
+  reinterpret_cast<HandlerFn>(const_cast<void*>(address))(m.key, m.repeats, m.scanCode, m.extended, m.altHeld,
+                                                          m.previouslyDown, m.released);
+}
+
+const ScriptHostCalls kCalls = {
+    [](HMODULE module, void (*entry)()) { Host::Instance().ScriptRegister(module, entry); },
+    [](void (*entry)()) { Host::Instance().ScriptUnregister(entry); },
+    [](HandlerFn handler) {
+      Host::Instance().KeyboardRegister(
+          {reinterpret_cast<const void*>(handler), handler != nullptr ? CallWin32Handler : nullptr});
+    },
+    [](HandlerFn handler) { Host::Instance().KeyboardUnregister(reinterpret_cast<const void*>(handler)); },
+    [](DWORD ms) { Host::Instance().ScriptWait(ms); },
+    [](UINT64 hash) { Host::Instance().NativeInit(hash); },
+    [](UINT64 slot) { Host::Instance().NativePush(slot); },
+    []() -> PUINT64 { return Host::Instance().NativeCall(); },
+};
+
+DWORD WINAPI EmulatedGetTickCount() { return Host::Instance().Tick(); }
+
+UINT WINAPI RecordedGetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+  return Host::Instance().ProfileInt(section, key, defaultValue, fileName);
+}
+
+DWORD WINAPI RecordedGetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
+                                              LPCSTR fileName) {
+  return Host::Instance().ProfileString(section, key, defaultValue, out, size, fileName);
+}
+
+class Win32Platform final : public HostPlatform {
+ public:
+  std::unique_ptr<ScriptContext> NewScriptContext(ScriptContext::Entry entry) const override {
+    return NewScriptContextHere(entry);
+  }
+
+  uint32_t SystemTickMs() const override { return GetTickCount(); }
+
+  uint32_t ReadProfileInt(const Host&, const char* section, const char* key, int32_t defaultValue,
+                          const char* fileName) const override {
+    return ::GetPrivateProfileIntA(section, key, defaultValue, fileName);
+  }
+
+  uint32_t ReadProfileString(const Host&, const char* section, const char* key, const char* defaultValue, char* out,
+                             uint32_t size, const char* fileName) const override {
+    return ::GetPrivateProfileStringA(section, key, defaultValue, out, size, fileName);
+  }
+};
+
+}  // namespace
+
+Host& BoundHost() {
+  static const Win32Platform platform;
+  static Host& host = []() -> Host& {
+    Host& bound = Host::Instance();
+    bound.UsePlatform(platform);
+    TarquelBindScriptHost(&kCalls);
+    return bound;
+  }();
+  return host;
+}
+
+uint64_t CommittedMemoryBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+  // Wine fills the pagefile figure, which is what Windows commits for the process too.
+  return counters.PagefileUsage;
+}
+
+std::filesystem::path ProgramPath() {
+  wchar_t path[32768] = {};
+  GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  return std::filesystem::path(path);
+}
+
+std::string EnterGameFolder(const std::string& folder) {
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  SetCurrentDirectoryW(std::filesystem::path(folder).wstring().c_str());
+  return std::filesystem::path(previous).string();
+}
+
+void LeaveGameFolder(const std::string& previous) {
+  if (!previous.empty()) SetCurrentDirectoryW(std::filesystem::path(previous).wstring().c_str());
+}
+
+bool HostIsWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+std::vector<ImportReplacement> PluginImportReplacements(bool emulatedTick) {
+  std::vector<ImportReplacement> replacements = {
+      {"GetPrivateProfileIntA", reinterpret_cast<void*>(&RecordedGetPrivateProfileIntA)},
+      {"GetPrivateProfileStringA", reinterpret_cast<void*>(&RecordedGetPrivateProfileStringA)},
+  };
+  if (emulatedTick) replacements.push_back({"GetTickCount", reinterpret_cast<void*>(&EmulatedGetTickCount)});
+  return replacements;
+}
+
+}  // namespace tarquel::emu

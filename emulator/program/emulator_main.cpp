@@ -1,0 +1,225 @@
+// tarquel-emulator: the plug-ins in an emulated game and script host, played through a scenario
+// file or live.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emulator/platform/game_session.h"
+#include "emulator/platform/plugin_library.h"
+#include "emulator/platform/this_platform.h"
+#include "emulator/program/live_play.h"
+#include "emulator/program/live_views.h"
+#include "emulator/program/scenario_player.h"
+
+namespace {
+
+using tarquel::emu::GameFolder;
+
+constexpr int kUsageStatus = 2;
+
+const char kUsage[] =
+    "tarquel-emulator: plays the Tarquel plug-ins in an emulated game and script host, as the game\n"
+    "loads and runs them.\n"
+    "\n"
+    "  tarquel-emulator run SCENARIO [--game-folder DIR] [--trace] [PLUGIN...]\n"
+    "      Plays a scenario file (a text file of what happens when: see scenarios/ and the README)\n"
+    "      and prints what the screen shows, changes only. --trace prints every call the plug-ins\n"
+    "      make of the host instead, frame by frame.\n"
+    "\n"
+    "  tarquel-emulator play [--game-folder DIR] [--terminal] [--trace FILE] [PLUGIN...]\n"
+    "      Plays the plug-ins live, about 60 frames a second, until you press Esc: the screen as\n"
+    "      they draw it, the world, the keys, and the plug-ins' hot keys as their settings give\n"
+    "      them, which work as typed; V gets in or out of the vehicle, S stops it or lets it go,\n"
+    "      T hitches or unhitches the trailer, R stops it or lets it go, C puts the game clock an\n"
+    "      hour on. Every key reaches the plug-ins, as in the game.\n"
+    "      The Windows build plays in a window; the Linux build (or --terminal) in the terminal.\n"
+    "      A terminal reports key presses only, so there each typed key reaches the plug-ins as a\n"
+    "      press and then at once a release; holding a key down repeats that.\n"
+    "      --trace FILE writes every call the plug-ins make to FILE as it happens.\n"
+    "\n"
+    "  tarquel-emulator --help | --version\n"
+    "\n"
+    "  PLUGIN          a plug-in file, loaded in the order given; with none, both plug-ins of this\n"
+    "                  build (the Linux build loads .so files, the Windows build .asi files)\n"
+    "  --game-folder   the game's folder, whose asi/ folder holds the plug-ins' settings files;\n"
+    "                  without it an empty throwaway folder, so every setting is at its default\n"
+    "  --help          this text\n"
+    "  --version       the version of the emulator (the release it belongs to)\n"
+    "\n"
+    "Exit status: 0 all went well; 1 a plug-in broke a rule of the host, or showed nothing all\n"
+    "through a scenario; 2 the command line, a scenario line, a folder or a plug-in file could\n"
+    "not be used.\n";
+
+int Usage(const std::string& problem) {
+  std::cerr << "tarquel-emulator: " << problem << "\n\n" << kUsage;
+  return kUsageStatus;
+}
+
+// The two plug-ins of the build this program belongs to: beside it (as in a folder of one's own),
+// else where the build put them.
+std::vector<std::filesystem::path> BuildsPlugins() {
+  const std::filesystem::path here = tarquel::emu::ProgramPath().parent_path();
+  std::vector<std::filesystem::path> plugins;
+  for (const char* built : {TARQUEL_BUILDS_CLOCK, TARQUEL_BUILDS_HALTGLIMMER}) {
+    const std::filesystem::path relative(built);
+    const std::filesystem::path beside = here / relative.filename();
+    plugins.push_back(std::filesystem::exists(beside) ? beside : (here / relative).lexically_normal());
+  }
+  return plugins;
+}
+
+struct Arguments {
+  std::string command;
+  std::string scenario;
+  std::optional<std::string> gameFolder;
+  bool trace = false;
+  std::optional<std::string> traceFile;
+  bool terminal = false;
+  std::vector<std::filesystem::path> plugins;
+};
+
+// A command line the program cannot take; what() says why.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments; throws UsageError for a command line that cannot be taken.
+Arguments Parse(const std::vector<std::string>& args) {
+  Arguments parsed;
+  if (args.empty()) throw UsageError("say what to do: run or play");
+  parsed.command = args[0];
+  if (parsed.command != "run" && parsed.command != "play") throw UsageError("no command \"" + parsed.command + "\"");
+  const bool run = parsed.command == "run";
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (arg == "--game-folder") {
+      parsed.gameFolder = value();
+      if (!parsed.gameFolder) throw UsageError("--game-folder needs a folder");
+    } else if (arg == "--trace" && run) {
+      parsed.trace = true;
+    } else if (arg == "--trace") {
+      parsed.traceFile = value();
+      if (!parsed.traceFile) throw UsageError("--trace needs a file to write to");
+    } else if (arg == "--terminal" && !run) {
+      parsed.terminal = true;
+    } else if (arg.starts_with("--")) {
+      throw UsageError("no option " + arg + " for " + parsed.command);
+    } else if (run && parsed.scenario.empty()) {
+      parsed.scenario = arg;
+    } else {
+      parsed.plugins.emplace_back(arg);
+    }
+  }
+  if (run && parsed.scenario.empty()) throw UsageError("run needs a scenario file");
+  if (parsed.plugins.empty()) parsed.plugins = BuildsPlugins();
+  return parsed;
+}
+
+// Every plug-in file usable, or a line on `std::cerr` for each that is not.
+bool PluginsUsable(const std::vector<std::filesystem::path>& plugins) {
+  bool usable = true;
+  for (const std::filesystem::path& plugin : plugins) {
+    try {
+      tarquel::emu::PluginLibrary::CheckLoadable(plugin.string());
+    } catch (const tarquel::emu::PluginLoadError& error) {
+      std::cerr << "tarquel-emulator: " << error.what() << "\n";
+      usable = false;
+    }
+  }
+  return usable;
+}
+
+std::unique_ptr<GameFolder> MakeGameFolder(const std::optional<std::string>& named) {
+  return named ? std::make_unique<GameFolder>(std::filesystem::path(*named)) : std::make_unique<GameFolder>();
+}
+
+int Run(const Arguments& args) {
+  std::ifstream file(args.scenario, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  if (!file) {
+    std::cerr << "tarquel-emulator: cannot read the scenario file " << args.scenario << "\n";
+    return kUsageStatus;
+  }
+  const std::string name = std::filesystem::path(args.scenario).filename().string();
+  try {
+    const tarquel::emu::Scenario scenario = tarquel::emu::ParseScenario(text.str());
+    if (!PluginsUsable(args.plugins)) return kUsageStatus;
+    const std::unique_ptr<GameFolder> folder = MakeGameFolder(args.gameFolder);
+    const tarquel::emu::ScenarioCast cast{args.plugins, folder.get()};
+    tarquel::emu::CheckScenario(scenario, cast);
+    std::cout << "Playing " << name << " in "
+              << (folder->Throwaway() ? "a throwaway game folder" : "the game folder " + folder->Path().string())
+              << "\n";
+    const int status = tarquel::emu::PlayScenario(scenario, cast, std::cout, std::cerr, args.trace);
+    std::cout.flush();
+    return status;
+  } catch (const tarquel::emu::ScenarioError& error) {
+    std::cerr << args.scenario << ":" << error.Line() << ": " << error.Reason() << "\n";
+    return kUsageStatus;
+  }
+}
+
+int Play(const Arguments& args) {
+  if (!PluginsUsable(args.plugins)) return kUsageStatus;
+  const std::unique_ptr<GameFolder> folder = MakeGameFolder(args.gameFolder);
+  std::ofstream traceFile;
+  if (args.traceFile) {
+    traceFile.open(*args.traceFile, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      std::cerr << "tarquel-emulator: cannot write the trace to " << *args.traceFile << "\n";
+      return kUsageStatus;
+    }
+  }
+  tarquel::emu::GameSession session(folder->Path(), 0, true);
+  // Loaded before the view starts, so that a file that cannot be loaded is said on a plain console.
+  tarquel::emu::LivePlay play(session, args.plugins, args.traceFile ? &traceFile : nullptr);
+  const int status =
+      args.terminal ? tarquel::emu::PlayInTerminal(play, std::cerr) : tarquel::emu::PlayInDefaultView(play, std::cerr);
+  session.UnloadAll();
+  for (const std::string& violation : session.host().Violations()) std::cerr << "violation: " << violation << "\n";
+  if (status != 0) return status;
+  return session.host().Violations().empty() ? 0 : 1;
+}
+
+int Main(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "tarquel-emulator " TARQUEL_VERSION "\n";
+      return 0;
+    }
+  }
+  const Arguments arguments = Parse(args);
+  return arguments.command == "run" ? Run(arguments) : Play(arguments);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& error) {
+    return Usage(error.what());
+  } catch (const std::exception& error) {
+    std::cerr << "tarquel-emulator: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "tarquel-emulator: stopped by an error it cannot name\n";
+  }
+  return kUsageStatus;
+}

@@ -1,0 +1,23 @@
+// The plug-ins' hot keys as their settings give them.
+#include "emulator/program/hot_keys.h"
+
+#include "shared/text/plain_text.h"
+
+namespace tarquel::emu {
+
+namespace {
+
+// The settings that hold a hot key, as the plug-ins' settings files name them.
+constexpr const char* kHotKeySettings[] = {"SwitchClockKey", "DisableKey"};
+
+}  // namespace
+
+std::optional<HotKey> HotKeyRead(const Host& host, const HostEvent& event) {
+  if (event.kind != EventKind::ProfileInt || event.phase != Phase::Loading) return std::nullopt;
+  for (const char* setting : kHotKeySettings) {
+    if (text::SameName(event.key, setting)) return HotKey{host.PluginName(event.plugin), setting, event.resultInt};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tarquel::emu

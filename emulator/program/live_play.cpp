@@ -1,0 +1,113 @@
+// Live play: the plug-ins in real time, with the player's keys.
+#include "emulator/program/live_play.h"
+
+#include "emulator/program/scenario_file.h"
+#include "shared/keys/key_names.h"
+
+namespace tarquel::emu {
+
+namespace {
+
+std::string KeyWords(const KeyMessage& m) {
+  std::string text = keys::DescribeKey(m.key).name;
+  if (m.altHeld != 0) text = "Alt+" + text;
+  if (m.released != 0) return text + " released";
+  return text + (m.previouslyDown != 0 ? " held" : " pressed");
+}
+
+}  // namespace
+
+const std::vector<WorldKey>& WorldKeys() {
+  static const std::vector<WorldKey> keys = {
+      {'V', "V", "get in or out of the vehicle",
+       [](GameWorld& world) {
+         ApplyWorldChange(world, world.inVehicle ? WorldChange::OnFoot : WorldChange::InVehicle);
+       }},
+      {'S', "S", "vehicle: stop or go",
+       [](GameWorld& world) {
+         ApplyWorldChange(world, world.vehicleStopped ? WorldChange::VehicleMoving : WorldChange::VehicleStopped);
+       }},
+      {'T', "T", "hitch or unhitch the trailer",
+       [](GameWorld& world) {
+         ApplyWorldChange(world, world.trailerAttached ? WorldChange::TrailerUnhitched : WorldChange::TrailerHitched);
+       }},
+      {'R', "R", "trailer: stop or go",
+       [](GameWorld& world) {
+         ApplyWorldChange(world, world.trailerStopped ? WorldChange::TrailerMoving : WorldChange::TrailerStopped);
+       }},
+      {'C', "C", "game clock: an hour on",
+       [](GameWorld& world) {
+         ApplyWorldChange(world, WorldChange::GameClock, ((world.clockHours + 1) % 24) * 60 + world.clockMinutes);
+       }},
+  };
+  return keys;
+}
+
+LivePlay::LivePlay(GameSession& session, const std::vector<std::filesystem::path>& plugins, std::ostream* trace)
+    : session_(session), traceOut_(trace) {
+  Host& host = session_.host();
+  host.SetKeep(Host::Keep::LastFrame);
+  if (traceOut_ != nullptr) trace_ = std::make_unique<TraceWriter>(*traceOut_, host, host.Tick());
+  // The hot keys are learnt from the plug-ins' own reads while they load.
+  host.SetEventObserver([this, &host](const HostEvent& event) {
+    if (trace_) trace_->Event(event);
+    if (const std::optional<HotKey> hotKey = HotKeyRead(host, event)) view_.hotKeys.push_back(*hotKey);
+  });
+  host.SetFrameObserver([this](const FrameRecord& frame) {
+    // Written out as it happens, so that the trace can be followed while the play goes on.
+    if (trace_) {
+      trace_->Frame(frame);
+      traceOut_->flush();
+    }
+    view_.texts = frame.texts;
+    view_.brakeLights = frame.brakeLightsSet;
+    view_.frame = frame.index;
+  });
+  for (const std::filesystem::path& plugin : plugins)
+    view_.plugins.push_back(host.PluginName(session_.Load(plugin).Id()));
+  if (!trace_) host.SetEventObserver(nullptr);
+  view_.world = host.World();
+  due_ = std::chrono::steady_clock::now();
+}
+
+LivePlay::~LivePlay() {
+  // What the host tells of from here on (the plug-ins' unloads, if the session outlives this)
+  // has nowhere to go.
+  Host& host = session_.host();
+  host.SetEventObserver(nullptr);
+  host.SetFrameObserver(nullptr);
+  if (trace_) trace_->Finish();
+}
+
+void LivePlay::Key(const KeyMessage& message) {
+  Host& host = session_.host();
+  host.SendKey(message);
+  view_.recentKeys.push_back(KeyWords(message));
+  while (view_.recentKeys.size() > kRecentKeys) view_.recentKeys.pop_front();
+  const bool firstPress = message.released == 0 && message.previouslyDown == 0;
+  if (!firstPress) return;
+  if (message.key == kQuitKey) over_ = true;
+  GameWorld& world = host.World();
+  for (const WorldKey& key : WorldKeys())
+    if (key.key == message.key) key.steer(world);
+  view_.world = world;
+}
+
+bool LivePlay::RunDueFrame() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < due_) return false;
+  session_.host().RunFrame(0);
+  // A view that fell far behind (a window being dragged) starts afresh rather than catching up
+  // with a burst of frames.
+  due_ += kFrameTime;
+  if (now - due_ > std::chrono::milliseconds(100)) due_ = now + kFrameTime;
+  return true;
+}
+
+std::chrono::milliseconds LivePlay::UntilNextFrame() const {
+  const auto left = due_ - std::chrono::steady_clock::now();
+  return left > std::chrono::steady_clock::duration::zero() ? std::chrono::ceil<std::chrono::milliseconds>(left)
+                                                            : std::chrono::milliseconds(0);
+}
+
+}  // namespace tarquel::emu

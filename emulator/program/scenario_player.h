@@ -1,0 +1,36 @@
+// Playing a scenario with plug-ins in a game: frames every 16 ms from 0 ms, each step at its time
+// between frames, and what the player would see written as it happens.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <vector>
+
+#include "emulator/platform/game_session.h"
+#include "emulator/program/scenario_file.h"
+
+namespace tarquel::emu {
+
+// What a scenario is played with: the plug-ins' files, in the order they load, and the folder.
+struct ScenarioCast {
+  std::vector<std::filesystem::path> plugins;
+  const GameFolder* folder = nullptr;
+};
+
+// Throws ScenarioError for a step that cannot be played with `cast`, before anything runs: a
+// plug-in it loads or unloads that is not among those given, or not loaded at that point, or
+// loaded already; settings written into a folder the user named, which would replace the
+// player's own files.
+void CheckScenario(const Scenario& scenario, const ScenarioCast& cast);
+
+// Plays the scenario in a new game session in the cast's folder. Writes to `out` what the
+// screen shows, changes only, with a note of each step where it happens; with `trace`, every
+// host call instead (each frame's screen among them). Writes to `problems` each violation the
+// host saw and each plug-in that showed nothing all through. Returns 0 when all went well, 1 when
+// anything was written to `problems`, 2 when a plug-in could not be loaded. The host keeps only
+// the last frame, so any length of play takes the same memory, unless told to keep everything
+// (for a test that reads it all afterwards).
+int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostream& out, std::ostream& problems,
+                 bool trace, Host::Keep keep = Host::Keep::LastFrame);
+
+}  // namespace tarquel::emu

@@ -1,0 +1,21 @@
+// Small things every tool does with text: ASCII case, quotes, two-digit numbers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarquel::text {
+
+// The text with A-Z made a-z; every other byte as it is.
+std::string Lower(std::string_view text);
+
+// Whether the two are the same but for the case of A-Z, as Windows compares setting names.
+bool SameName(std::string_view a, std::string_view b);
+
+// The text between double quotes, as it is.
+std::string Quoted(std::string_view text);
+
+// 0 to 9 with a leading zero ("07"), larger numbers as they are.
+std::string TwoDigits(int value);
+
+}  // namespace tarquel::text

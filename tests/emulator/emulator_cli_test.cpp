@@ -1,0 +1,170 @@
+// tarquel-emulator as a program, on both builds: what it says to a wrong command line or an
+// unusable file, in words, with exit status 2; that a plug-in breaking the host's rules or showing
+// nothing fails the run; and that both builds play the shipped scenarios as their transcripts say.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "emulator/platform/game_session.h"
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/shipped_scenarios.h"
+
+namespace tarquel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const fs::path kSource(TARQUEL_SOURCE_DIR);
+const fs::path kWindowsBuild(TARQUEL_WINDOWS_BUILD_DIR);
+
+// A Linux path as Windows programs under Wine name it, on drive Z:.
+std::string WindowsPath(const fs::path& path) { return "Z:" + fs::absolute(path).string(); }
+
+// A folder to run the program in, with a scenario or two.
+class EmulatorProgramTest : public ::testing::Test {
+ protected:
+  const fs::path& Folder() const { return folder_.Path(); }
+  fs::path WriteScenario(const std::string& name, const std::string& text) const {
+    const fs::path path = Folder() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  ProgramRun Run(const std::vector<std::string>& args) const {
+    return RunProgram(TARQUEL_EMULATOR_PROGRAM, args, Folder());
+  }
+  // The Windows build under Wine, its console's CR LF line endings read as LF.
+  ProgramRun RunWindows(const std::vector<std::string>& args) const {
+    ProgramRun run = RunProgram(TARQUEL_EMULATOR_WINDOWS_PROGRAM, args, Folder(), TARQUEL_WINE_RUN);
+    for (std::string* text : {&run.out, &run.err})
+      for (size_t at; (at = text->find("\r\n")) != std::string::npos;) text->erase(at, 1);
+    return run;
+  }
+
+ private:
+  emu::GameFolder folder_;
+};
+
+TEST_F(EmulatorProgramTest, HelpSaysWhatItDoesAndHowToCallIt) {
+  const ProgramRun run = Run({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("tarquel-emulator run SCENARIO [--game-folder DIR] [--trace] [PLUGIN...]"));
+  EXPECT_THAT(run.out, HasSubstr("tarquel-emulator play [--game-folder DIR] [--terminal] [--trace FILE] [PLUGIN...]"));
+  EXPECT_THAT(run.out, HasSubstr("A terminal reports key presses only"));
+  EXPECT_THAT(run.out, HasSubstr("tarquel-emulator --help | --version"));
+  EXPECT_EQ(run.err, "");
+}
+
+// Both builds name the release they belong to, the version in CMakeLists.txt, and do nothing else.
+TEST_F(EmulatorProgramTest, VersionIsTheReleasesOnBothBuilds) {
+  const ProgramRun runs[] = {Run({"--version"}), RunWindows({"--version"}),
+                             Run({"run", "missing.scenario", "--version"})};
+  for (const ProgramRun& run : runs) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "tarquel-emulator " TARQUEL_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(EmulatorProgramTest, WhatCannotBeUsedIsToldInWordsWithStatus2) {
+  const std::string good = WriteScenario("good.scenario", "load Tarquel Clock\nrun 1s\n").string();
+  const std::string bad = WriteScenario("bad.scenario", "load Tarquel Clock\nat 2s tap PgDnUp\n").string();
+  const std::string asi = (kWindowsBuild / "clock_overlay/Tarquel Clock.asi").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{}, "tarquel-emulator: say what to do: run or play"},
+      {{"jump"}, "tarquel-emulator: no command \"jump\""},
+      {{"run"}, "tarquel-emulator: run needs a scenario file"},
+      {{"run", good, "--loud"}, "tarquel-emulator: no option --loud for run"},
+      {{"play", "--trace"}, "tarquel-emulator: --trace needs a file to write to"},
+      {{"run", good, "--game-folder"}, "tarquel-emulator: --game-folder needs a folder"},
+      {{"run", "missing.scenario"}, "tarquel-emulator: cannot read the scenario file missing.scenario\n"},
+      {{"run", bad}, bad + ":2: \"PgDnUp\" is not a key's name or code (PageUp, F12, A, 33, ...)\n"},
+      {{"run", good, "--game-folder", "no such folder"},
+       "tarquel-emulator: the game folder no such folder is not a folder that exists\n"},
+      {{"run", good, "Nowhere.so"}, "tarquel-emulator: cannot load Nowhere.so: not found\n"},
+      {{"run", good, "."}, "tarquel-emulator: cannot load .: a folder, not a plug-in file\n"},
+      {{"run", good, good}, "tarquel-emulator: cannot load " + good + ": not a plug-in built for Linux"},
+      {{"run", good, asi},
+       "tarquel-emulator: cannot load " + asi +
+           ": a Windows file: the Linux emulator loads the plug-ins' Linux builds (.so); the Windows emulator "
+           "loads .asi files, under Wine too\n"},
+      {{"play", TARQUEL_CLOCK_PLUGIN, "Nowhere.so"}, "tarquel-emulator: cannot load Nowhere.so: not found\n"},
+      {{"play", "--terminal"},
+       "tarquel-emulator: play needs a terminal it can draw in (its input and output a terminal, TERM set); run "
+       "plays a scenario without one\n"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += " " + arg;
+    SCOPED_TRACE("tarquel-emulator" + line);
+    const ProgramRun run = Run(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, StartsWith(c.says));
+    EXPECT_EQ(run.out, "") << "nothing may have run";
+  }
+}
+
+TEST_F(EmulatorProgramTest, TheWindowsBuildSaysWhatAFileIsInWords) {
+  const std::string good = WriteScenario("good.scenario", "load Tarquel Clock\nrun 1s\n").string();
+  const struct {
+    std::string plugin;
+    std::string says;
+  } cases[] = {
+      {"Nowhere.asi", "Nowhere.asi: not found"},
+      {TARQUEL_CLOCK_PLUGIN, "a Linux library, not a 64-bit Windows DLL: the Linux emulator loads it"},
+      {good, "not a 64-bit Windows DLL"},
+      {(kWindowsBuild / "bin/tarquel-emulator.exe").string(), "a Windows program, not a DLL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plugin);
+    const ProgramRun run = RunWindows({"run", "good.scenario", WindowsPath(c.plugin)});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.says));
+  }
+}
+
+TEST_F(EmulatorProgramTest, APluginThatBreaksTheHostsRulesFailsTheRunByName) {
+  WriteScenario("any.scenario", "run 3s\n");
+  const ProgramRun run = Run({"run", "any.scenario", TARQUEL_RULE_BREAKER_PLUGIN});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("violation: Tarquel Rulebreaker: unknown native 0x123456789abcdef (while running"));
+}
+
+// Played with a plug-in it does not show, a scenario is no silent pass.
+TEST_F(EmulatorProgramTest, AScenarioOfOnePluginPlayedWithTheOtherFails) {
+  const std::string clock = (kScenarios / "clock.scenario").string();
+  const ProgramRun named = Run({"run", clock, TARQUEL_HALTGLIMMER_PLUGIN});
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(named.err, clock +
+                           ":3: no plug-in named Tarquel Clock was given to play it with (given: Tarquel "
+                           "HaltGlimmer)\n");
+  WriteScenario("clock keys only.scenario", "game clock 07:05\nat 3s tap PageUp\nat 5s tap PageUp\nrun 1s\n");
+  const ProgramRun unnamed = Run({"run", "clock keys only.scenario", TARQUEL_HALTGLIMMER_PLUGIN});
+  EXPECT_EQ(unnamed.status, 1);
+  EXPECT_EQ(unnamed.err,
+            "Tarquel HaltGlimmer showed nothing all through the scenario: it drew no text and set no brake lights\n");
+}
+
+// Both builds, with no plug-in named, play their own two; the output is the transcript's.
+TEST_F(EmulatorProgramTest, BothBuildsPlayTheShippedScenarioOfBothPlugins) {
+  const std::string expected = "Playing both.scenario in a throwaway game folder\n" +
+                               ReadFileBytes(kSource / "tests/transcripts/scenarios/both.txt");
+  const ProgramRun linux = Run({"run", (kScenarios / "both.scenario").string()});
+  EXPECT_EQ(linux.status, 0) << linux.err;
+  EXPECT_EQ(MaskRealClock(linux.out), expected);
+  const ProgramRun windows = RunWindows({"run", WindowsPath(kScenarios / "both.scenario")});
+  EXPECT_EQ(windows.status, 0) << windows.err;
+  EXPECT_EQ(MaskRealClock(windows.out), expected);
+}
+
+}  // namespace
+}  // namespace tarquel::test

@@ -1,0 +1,152 @@
+// tarquel-emulator play, tried as a person would: in a terminal under tmux, keys typed and the
+// screen read back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "tests/support/files.h"
+
+namespace tarquel::test {
+namespace {
+
+// What a command printed, and whether it ran at all.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// A tmux server of the test's own, with one window of 100 by 30 running `command`; what it writes
+// to its standard error (a sanitizer's notes among it) and its exit status land in files, off the
+// screen.
+class TmuxTerminal {
+ public:
+  explicit TmuxTerminal(const std::string& command)
+      : socket_("tarquel-live-" + std::to_string(getpid())),
+        statusFile_(std::filesystem::temp_directory_path() / (socket_ + ".status")),
+        errorFile_(std::filesystem::temp_directory_path() / (socket_ + ".err")) {
+    std::filesystem::remove(statusFile_);
+    const std::string run = command + " 2>" + ShellQuote(errorFile_.string()) + "; echo $? > " +
+                            ShellQuote(statusFile_.string()) + "; sleep 600";
+    const std::string started = Output(Tmux() + " new-session -d -x 100 -y 30 " + ShellQuote(run));
+    if (!started.empty()) throw std::runtime_error("tmux did not start: " + started);
+  }
+  ~TmuxTerminal() {
+    Output(Tmux() + " kill-server");
+    std::filesystem::remove(statusFile_);
+    std::filesystem::remove(errorFile_);
+  }
+
+  // What the command wrote to its standard error.
+  std::string Errors() const { return ReadFileBytes(errorFile_); }
+
+  // The screen as text; with `escapes`, its colours as the terminal's escape sequences.
+  std::string Screen(bool escapes = false) const {
+    return Output(Tmux() + " capture-pane -p" + (escapes ? " -e" : "") + " -t 0");
+  }
+  // Keys by tmux's names: "PPage", "F12", "Escape".
+  void SendKeys(const std::string& keys) const { Output(Tmux() + " send-keys -t 0 " + keys); }
+
+  // Polls the screen until `pattern` is on it; the screen at the end either way.
+  std::string WaitFor(const std::regex& pattern, std::chrono::seconds timeout, bool escapes = false) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    std::string screen;
+    do {
+      screen = Screen(escapes);
+      if (std::regex_search(screen, pattern)) return screen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return screen;
+  }
+
+  // The command's exit status once it has ended.
+  std::optional<int> ExitStatus(std::chrono::seconds timeout) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+      const std::string status = ReadFileBytes(statusFile_);
+      if (!status.empty()) return std::atoi(status.c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+  }
+
+ private:
+  std::string Tmux() const { return "tmux -L " + socket_; }
+
+  std::string socket_;
+  std::filesystem::path statusFile_, errorFile_;
+};
+
+TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
+  TmuxTerminal terminal(ShellQuote(TARQUEL_EMULATOR_PROGRAM) + " play --terminal");
+  const auto timeout = std::chrono::seconds(15);
+
+  // The game clock 2 s after the start: green and yellow cells in the screen's top row, at its
+  // right, and the line spelt out under the screen.
+  std::string screen = terminal.WaitFor(std::regex("Game Clock: 12:00"), timeout);
+  ASSERT_TRUE(std::regex_search(screen, std::regex(R"(\n  at 89 % across, 1 % down)"))) << screen;
+  const std::string coloured = terminal.Screen(true);
+  EXPECT_TRUE(std::regex_search(coloured, std::regex(R"(\|[^\n]*\x1b\[(\d+;)*42m[^\n]*\x1b\[(\d+;)*43m)")))
+      << "no green then yellow cells on the screen:\n"
+      << coloured;
+
+  terminal.SendKeys("PPage");
+  screen = terminal.WaitFor(std::regex(R"(Real Clock: \d\d:\d\d)"), timeout);
+  ASSERT_TRUE(std::regex_search(screen, std::regex(R"(Real Clock: \d\d:\d\d)"))) << screen;
+  EXPECT_NE(screen.find("Page Up pressed"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Page Up released"), std::string::npos) << "a terminal's key is a press and a release\n"
+                                                                << screen;
+
+  terminal.SendKeys("F12");
+  screen = terminal.WaitFor(std::regex("HaltGlimmer Mod OFF"), timeout);
+  EXPECT_NE(screen.find("HaltGlimmer Mod OFF"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Real Clock"), std::string::npos) << "F12 must leave the clock as it was\n" << screen;
+
+  // A world key: in the vehicle, and stopped, with HaltGlimmer off: no lights.
+  terminal.SendKeys("v s");
+  screen = terminal.WaitFor(std::regex(R"(player +in vehicle 15106\n[^\n]*vehicle +stopped)"), timeout);
+  EXPECT_TRUE(std::regex_search(screen, std::regex(R"(brake lights set +none)"))) << screen;
+
+  terminal.SendKeys("Escape");
+  EXPECT_EQ(terminal.ExitStatus(timeout), 0) << terminal.Screen() << terminal.Errors();
+}
+
+// The panel names the hot keys the settings give, and says of one that can never fire that it
+// does not.
+TEST(LivePlayInATerminal, NamesTheHotKeysTheSettingsGive) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tarquel-live-keys-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "asi");
+  std::ofstream(folder / "asi/Tarquel Clock.ini") << "[Settings]\r\nSwitchClockKey=36\r\n";
+  std::ofstream(folder / "asi/Tarquel HaltGlimmer.ini") << "[Settings]\r\nDisableKey=300\r\n";
+  {
+    TmuxTerminal terminal(ShellQuote(TARQUEL_EMULATOR_PROGRAM) + " play --terminal --game-folder " +
+                          ShellQuote(folder.string()));
+    const auto timeout = std::chrono::seconds(15);
+    const std::string screen = terminal.WaitFor(std::regex("Game Clock: 12:00"), timeout);
+    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(Home +Tarquel Clock)"))) << screen;
+    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(code 300 \(never fires\) +Tarquel HaltGlimmer)"))) << screen;
+    EXPECT_EQ(screen.find("Page Up"), std::string::npos) << "Page Up is no hot key here\n" << screen;
+    terminal.SendKeys("Escape");
+    EXPECT_EQ(terminal.ExitStatus(timeout), 0) << terminal.Screen() << terminal.Errors();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tarquel::test
