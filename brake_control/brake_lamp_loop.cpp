@@ -1,3 +1,4 @@
+// Tarquel HaltGlimmer's main loop: the switch, its notification, the routine while it is on.
 #include "brake_control/brake_lamp_loop.h"
 
 #include <string.h>

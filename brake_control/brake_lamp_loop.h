@@ -1,13 +1,8 @@
-// Tarquel HaltGlimmer's main loop: the feature's on/off switch, flipped at each release of the
-// hot key, and the ON or OFF message at the bottom centre of the screen for two seconds after
-// each flip. While the switch is on, the stopped-vehicle routine runs once per frame.
+// Tarquel HaltGlimmer's main loop, its switch and the ON or OFF notification.
 //
-// Settings, from "./asi/Tarquel HaltGlimmer.ini", section "Settings", both read once at load (the
-// plug-in never writes the file):
-//   DisableKey     virtual-key code of the hot key      default 123 (F12); 255 or more never fires
-//   EnableAtStart  1 starts the feature on, 0 off       default 1
-// Values are used as read: any start value other than 0 and 1 leaves the feature off, and the
-// first release then treats it as on (shows OFF).
+// The feature's on/off switch flips at each release of the hot key, and the ON or OFF message
+// shows at the bottom centre of the screen for two seconds after each flip. While the switch is
+// on, the stopped-vehicle routine runs once per frame. Its settings: brake_settings.h.
 #pragma once
 
 #include <stdint.h>
@@ -30,11 +25,9 @@ struct NotificationState {
   uint32_t deadline;  // GetTickCount value at which the message stops; 0 when none is pending
 };
 
-// Waits 2000 ms, then one pass per frame: a hot-key release flips the switch, sets the message
-// and waits 200 ms; the routine runs while the switch is on; the notification is drawn or
-// cleared; scriptWait(0). Never returns.
+// The plug-in's main loop, on the script context; never returns.
 void RunBrakeLampLoop();
 
-// Draws the pending message for this frame, or clears it once two seconds have passed since
-// the flip. The empty message is never drawn.
+// The notification for this frame: the message while two seconds have not passed since the
+// flip, cleared once they have.
 void UpdateNotification();

@@ -1,3 +1,4 @@
+// How Tarquel HaltGlimmer reads its settings file.
 #include "brake_control/brake_settings.h"
 
 #include "common/platform.h"

@@ -1,3 +1,4 @@
+// The brake lights of the player's stopped vehicle and of its stopped trailer, set every frame.
 #include "brake_control/stopped_brake_lamps.h"
 
 #include "common/native_call.h"

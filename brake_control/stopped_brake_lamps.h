@@ -1,3 +1,5 @@
+// The brake-light feature itself: the stopped vehicle's and the stopped trailer's lights lit.
+//
 // The brake-light feature itself: lights the brake lights of the vehicle the player's character
 // is using whenever that vehicle is stopped, and those of its trailer whenever the trailer is
 // stopped. It holds no state: every call asks the game afresh.

@@ -1,3 +1,5 @@
+// What the checker's sources share, not part of its interface (settings_report.h).
+//
 // What the checker's sources share: how a plug-in's file looks through the profile functions, the
 // file's own lines, the readings of numbers and names, and the checks of each kind. Not part of
 // the checker's interface (settings_report.h).

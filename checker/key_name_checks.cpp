@@ -1,5 +1,4 @@
-// Keys written where the plug-in does not look for them, misspelt, repeated or another's, and what would still be wrong
-// with their values.
+// Keys written where the plug-in does not look, misspelt, repeated or another plug-in's.
 #include "checker/checks.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// Each plug-in's settings file checked as a whole: where it is, how it starts, each setting read through the plug-in's
-// own code.
+// Each plug-in's settings file checked as a whole, each setting read through its own code.
 #include "checker/checks.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// What the two plug-ins will make of the settings files in a game folder, and what to warn of.
+//
 // What the two plug-ins will make of the settings files in a game folder, read through the
 // plug-ins' own settings code, and warnings where that is unlikely to be what the player meant.
 #pragma once

@@ -1,3 +1,4 @@
+// Tarquel Clock's main loop: the mode stepped by the switch key, and the line each mode draws.
 #include "clock_overlay/clock_loop.h"
 
 #include <time.h>

@@ -1,12 +1,7 @@
-// Tarquel Clock: one line per frame showing the game's clock, the computer's local time, or
-// nothing; each release of the switch key steps to the next of the three.
+// Tarquel Clock's main loop and its two clock lines.
 //
-// Settings, from "./asi/Tarquel Clock.ini", section "Settings" (the plug-in never writes it):
-//   SwitchClockKey  virtual-key code, read once at load              default 33 (Page Up)
-//   XCoord, YCoord  position in percent of the screen, read when      default 89 and 1
-//                   the loop starts, 2000 ms after it was entered
-// A position that does not begin with a number gives 0; text after a leading number is
-// ignored; positions are not clamped. Numbers always use the point, whatever the locale.
+// One line per frame shows the game's clock, the computer's local time, or nothing; each release
+// of the switch key steps to the next of the three. Its settings: clock_settings.h.
 #pragma once
 
 #include <stdint.h>
@@ -31,9 +26,8 @@ enum ClockMode : int32_t {
   Hidden = 2,
 };
 
-// The plug-in's main loop: waits 2000 ms, reads the position, then one pass per frame: a switch
-// key release advances the mode (shown in that same frame), the mode's line is drawn, and the
-// frame is handed back with scriptWait(0). Never returns.
+// The plug-in's main loop, on the script context; never returns. A mode change shows in the very
+// frame of the release.
 void RunClockLoop();
 
 // "~g~Game Clock: ~y~HH:MM" from the game's clock, minutes asked before hours.

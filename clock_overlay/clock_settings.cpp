@@ -1,3 +1,4 @@
+// How Tarquel Clock reads its settings file.
 #include "clock_overlay/clock_settings.h"
 
 #include "clock_overlay/locale_free_number.h"

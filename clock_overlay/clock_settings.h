@@ -1,9 +1,14 @@
-// How Tarquel Clock reads its settings file. The plug-in and the settings checker both read
-// through these functions, so that the checker reports what the plug-in will really get.
+// How Tarquel Clock reads its settings file, for the plug-in and the checker alike.
 //
 // The file is "./asi/Tarquel Clock.ini", relative to the process's current directory (the
 // game's folder), section "Settings"; nothing here ever writes it. A missing file, section or
 // key gives the default.
+//
+//   SwitchClockKey  virtual-key code, read once at load              default 33 (Page Up)
+//   XCoord, YCoord  position in percent of the screen, read when      default 89 and 1
+//                   the loop starts, 2000 ms after it was entered
+// A position that does not begin with a number gives 0; text after a leading number is
+// ignored; positions are not clamped. Numbers always use the point, whatever the locale.
 #pragma once
 
 #include <stdint.h>

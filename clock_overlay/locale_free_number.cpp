@@ -1,3 +1,4 @@
+// Decimal text and doubles, always with a point, whatever the locale.
 #include "clock_overlay/locale_free_number.h"
 
 #include <cfloat>

@@ -1,3 +1,5 @@
+# How a plug-in is built: the shared frame plus its own sources, with the plug-ins' conventions.
+#
 # How a plug-in is built: the shared frame plus its own sources, with the plug-ins' conventions
 # (no exceptions, no RTTI). On Windows it is the .asi DLL that players install, importing the
 # script host's DLL; elsewhere a shared library the host emulator loads.

@@ -1,3 +1,5 @@
+# Packs the release folder of a filled dist/ into the zip players download, with its checksum.
+#
 # Packs the release folder of a filled dist/ into the zip that players download, with its checksum
 # beside it:
 #

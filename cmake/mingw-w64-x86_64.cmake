@@ -1,3 +1,5 @@
+# The Windows plug-ins, built with MinGW-w64.
+#
 # The Windows plug-ins, built with MinGW-w64: cross-built on Linux with Debian's toolchain (posix
 # thread model), or natively in an MSYS2 MinGW64 shell, where the tools carry no prefix.
 set(CMAKE_SYSTEM_NAME Windows)

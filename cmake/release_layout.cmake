@@ -1,3 +1,5 @@
+# The folders of the package players download, shared by the build and the packer.
+#
 # The folders of the package players download, shared by the build (cmake/TarquelRelease.cmake),
 # which installs into them, and the packer (cmake/make_release_zip.cmake), which checks and packs
 # them. Set TARQUEL_RELEASE_VERSION ("x.y.z") before including this file.

@@ -1,3 +1,4 @@
+// The last keyboard message of every key, and the test for a fresh hot-key release.
 #include "common/key_table.h"
 
 KeyRecord KeyTable[kKeyTableSize];

@@ -1,3 +1,4 @@
+// The DLL entry shared by both plug-ins.
 #include "common/plugin_entry.h"
 
 #include "common/key_table.h"

@@ -1,14 +1,13 @@
-// The DLL entry shared by both plug-ins: binds the script entry and the keyboard callback to the
-// script host at load, unbinds them at unload. The Windows DLLs carry no C runtime start-up: their
-// entry point (dll_entry_win32.cpp) runs the static initialisers at process attach, then DllMain,
-// for every reason.
+// The DLL entry shared by both plug-ins: what DllMain binds to the script host, and unbinds.
+//
+// The Windows DLLs carry no C runtime start-up: their entry point (dll_entry_win32.cpp) runs the
+// static initialisers at process attach, then DllMain, for every reason.
 #pragma once
 
 #include "common/platform.h"
 
-// Reason 1 (process attach): registers ScriptEntry, then KeyboardCallback. Reason 0 (process
-// detach): unregisters them in the same order. Other reasons: nothing. Returns 1 always, so the
-// plug-in never refuses to load.
+// Binds ScriptEntry and KeyboardCallback to the script host at process attach and unbinds them at
+// detach. It never refuses to load.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 // What the host runs on its script context: the plug-in's main loop, which never returns.

@@ -1,3 +1,4 @@
+// One line of text on the game screen for the current frame.
 #include "common/text_overlay.h"
 
 #include "common/native_call.h"

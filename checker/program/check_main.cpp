@@ -1,5 +1,4 @@
-// tarquel-check: tells a player what the Tarquel plug-ins will make of the settings files in a
-// game folder, and shows where their texts land on the screen.
+// tarquel-check: what the plug-ins will make of a game folder's settings, and their screens.
 #include <ctime>
 #include <filesystem>
 #include <iostream>

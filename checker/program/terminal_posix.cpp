@@ -1,3 +1,4 @@
+// What the checker asks of a terminal, off Windows.
 #include <unistd.h>
 
 #include <cstdlib>

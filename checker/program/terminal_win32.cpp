@@ -1,3 +1,4 @@
+// What the checker asks of a console, on Windows.
 #include <windows.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The small game world's answers to the natives that are not text.
 #include "emulator/core/game_world.h"
 
 #include <algorithm>

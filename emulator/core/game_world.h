@@ -1,5 +1,4 @@
-// The small game world behind the natives: the game's clock, the player's character and the
-// vehicle and trailer it may be using, and the brake lights set in the current frame.
+// The small game world behind the natives: the clock, the player, the vehicle, the trailer.
 #pragma once
 
 #include <cstdint>

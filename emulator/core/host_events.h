@@ -1,5 +1,4 @@
-// What the host records of the plug-ins, one event at a time: who asked what in which phase of its
-// life, and how the trace writes it.
+// What the host records of the plug-ins, one event at a time, and how the trace writes it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The host's natives: one call at a time, begun, pushed and called on the script context, and
-// answered from the text composer or the world.
+// The host's natives: one call at a time, on the script context, answered by text or world.
 #include <cstring>
 #include <optional>
 #include <utility>

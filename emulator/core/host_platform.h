@@ -1,5 +1,7 @@
-// What the host core asks of the platform it runs on. The platform's binding (emulator/platform/)
-// implements it and hands it to the host before any plug-in loads.
+// What the host core asks of the platform it runs on.
+//
+// The platform's binding (emulator/platform/) implements it and hands it to the host before any
+// plug-in loads.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The host's own record of one plug-in, and which plug-in is calling on this thread: shared by
-// the host's sources, not part of its interface.
+// The host's own record of each plug-in, shared by the host's sources, not part of its interface.
 #pragma once
 
 #include <cstdint>

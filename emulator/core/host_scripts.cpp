@@ -1,5 +1,4 @@
-// The host's scripts: registered at attach, run frame by frame in registration order, each until
-// it waits again.
+// The host's scripts: registered at attach, run frame by frame, each until it waits again.
 #include <algorithm>
 #include <optional>
 #include <stdexcept>

@@ -1,5 +1,4 @@
-// The host's settings reads: each recorded as the calling plug-in's on its way to the platform's
-// reader.
+// The host's settings reads, each recorded as the calling plug-in's.
 #include "emulator/core/host.h"
 #include "emulator/core/host_platform.h"
 #include "emulator/core/host_plugin.h"

@@ -1,3 +1,4 @@
+// What the emulated host knows about each native it answers, and how it writes a call.
 #include "emulator/core/native_catalog.h"
 
 #include <bit>

@@ -1,3 +1,5 @@
+// What the emulated host knows about each native it answers.
+//
 // What the emulated host knows about each native it answers: its name, the kind of every
 // argument slot, and whether it has a result. Written independently of the plug-ins' own hash
 // list, so that a wrong hash on their side shows up as an unknown native here.

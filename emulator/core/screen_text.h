@@ -1,3 +1,5 @@
+// The game screen as the text natives build it, one text command at a time.
+//
 // The game screen as the text natives build it: style settings apply to the next text command,
 // and a drawn command lasts for the frame it was drawn in.
 #pragma once

@@ -1,3 +1,5 @@
+// An execution context of its own for a plug-in's script entry.
+//
 // An execution context of its own for a plug-in's script entry, as the host gives every script:
 // the host switches into it to run the script until the script waits, and the script switches
 // back. The entry never returns; dropping the context abandons it wherever it stands. Each

@@ -1,3 +1,5 @@
+// What stops the emulator from running the game as asked.
+//
 // What stops the emulator from running the game as asked: a folder it cannot use, a plug-in file
 // it cannot load. The programs catch these, say what() and end with status 2.
 #pragma once

@@ -1,3 +1,4 @@
+// The game as the emulator runs it: a game folder, and the host with plug-ins loaded into it.
 #include "emulator/platform/game_session.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The emulator bound to Linux: the host's functions and the tick, as a plug-in links them.
+//
 // The emulator bound to Linux: the script host's functions and GetTickCount as a plug-in built for
 // Linux links against them, each forwarding to the one host, and the host's settings reads routed
 // to it through the shared reader.

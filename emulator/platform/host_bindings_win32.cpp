@@ -1,3 +1,5 @@
+// The emulator bound to Windows: our stand-in DLL bound, and the plug-ins' imports answered.
+//
 // The emulated host on Windows: binds itself to our stand-in for the script host's DLL, and
 // supplies the functions a loaded plug-in's imports are pointed at (the tick, and settings reads
 // that are recorded on their way to the system's own profile functions).

@@ -1,3 +1,5 @@
+// Telling, before loading it, whether a file can be a plug-in for this build of the emulator.
+//
 // Telling, before loading it, whether a file can be a plug-in for this build of the emulator, and
 // if not, why, in words: a player who names the wrong file learns what it is, not an error number.
 #pragma once

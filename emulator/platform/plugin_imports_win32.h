@@ -1,3 +1,5 @@
+// Pointing a loaded plug-in's imports at the emulator, on Windows.
+//
 // Pointing a loaded plug-in's imports at the emulator (Windows only): the tick it reads becomes
 // the host's, and its settings reads are recorded before they reach the system.
 #pragma once

@@ -1,3 +1,5 @@
+// Loading a plug-in the way the game's plug-in loader does, and unloading it.
+//
 // Loading a plug-in the way the game's plug-in loader does: map it (its static initialisers run
 // and read the settings), then DllMain with process attach; at the end DllMain with process
 // detach, then unmap it, so that the next load starts again from the statics' load values.

@@ -1,3 +1,4 @@
+// Loading a plug-in built for Linux with dlopen, as the game's loader loads a DLL.
 #include <dlfcn.h>
 
 #include <cstdint>

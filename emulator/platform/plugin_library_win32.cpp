@@ -1,3 +1,5 @@
+// Loading a plug-in on Windows with LoadLibrary, its imports repointed before its code runs.
+//
 // Loading a plug-in on Windows the way the game's plug-in loader does, with LoadLibrary: the
 // system runs its static initialisers and then DllMain in that one call. So that the plug-in
 // reads the host's tick and its settings reads are seen from the very first one, its imports

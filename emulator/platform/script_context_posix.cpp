@@ -1,5 +1,4 @@
-// The script context on POSIX systems: a ucontext on a stack of its own, with a guard page
-// below it so that a runaway script faults instead of writing over the host's memory.
+// The script context off Windows: a ucontext on a stack of its own, behind a guard page.
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>

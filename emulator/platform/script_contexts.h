@@ -1,3 +1,5 @@
+// The script contexts of the platform the emulator is built for.
+//
 // The script contexts of the platform the emulator is built for: a ucontext with a stack of its
 // own off Windows, a fiber on Windows.
 #pragma once

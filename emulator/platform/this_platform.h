@@ -1,3 +1,5 @@
+// The emulator on the platform it is built for: the one host, bound, and the system's answers.
+//
 // The emulator on the platform it is built for: the one host, bound to whatever the plug-ins
 // call, and what else the programs and the tests ask of the system. One source file per platform
 // defines these, beside the rest of that platform's binding.

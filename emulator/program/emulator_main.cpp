@@ -1,5 +1,4 @@
-// tarquel-emulator: the plug-ins in an emulated game and script host, played through a scenario
-// file or live.
+// tarquel-emulator: the plug-ins in an emulated game, played through a scenario or live.
 #include <cstdio>
 #include <exception>
 #include <filesystem>

@@ -1,3 +1,5 @@
+// The plug-ins' hot keys as their settings give them, learnt from their reads at load.
+//
 // The plug-ins' hot keys as their settings give them, learnt from the settings reads the host
 // records while they load: the keys live play names in its panel.
 #pragma once

@@ -1,5 +1,6 @@
-// Live play: the plug-ins in real time, about 60 frames a second, with the player's keys. The
-// views (a window, a terminal) show what this keeps and hand it the keys they read; what the
+// Live play: the plug-ins in real time, about 60 frames a second, with the player's keys.
+//
+// The views (a window, a terminal) show what this keeps and hand it the keys they read; what the
 // keys do and how frames are paced is the same in both.
 #pragma once
 

@@ -1,5 +1,7 @@
-// The views of live play. Each build shows the one its platform has, and says so of the other:
-// the Windows build a window, the Linux build the terminal.
+// The views of live play: a window on Windows, the terminal elsewhere.
+//
+// Each build shows the one its platform has, and says so of the other: the Windows build a window,
+// the Linux build the terminal.
 #pragma once
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// Scenario files read line by line into the steps to play.
 #include "emulator/program/scenario_file.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Playing a scenario with plug-ins in a game, frame by frame, written out as it happens.
+//
 // Playing a scenario with plug-ins in a game: frames every 16 ms from 0 ms, each step at its time
 // between frames, and what the player would see written as it happens.
 #pragma once

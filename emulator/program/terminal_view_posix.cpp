@@ -1,3 +1,5 @@
+// Live play in the terminal, drawn and read with ncurses.
+//
 // Live play in the terminal, drawn and read with ncurses: the screen as a grid of coloured cells
 // with what each line reads under it, and beside it the world and the keys. A terminal reports
 // key presses only, so each typed key reaches the plug-ins as a press and at once a release.

@@ -1,3 +1,5 @@
+// What the host saw, written as text a person reads, as it happens.
+//
 // What the host saw, written as text a person reads, as it happens: the trace of every host call,
 // and what the screen shows, changes only. Both stream, so a play of any length costs no memory.
 #pragma once

@@ -1,3 +1,5 @@
+// Live play in a window of its own, in the shape of the classic window program.
+//
 // Live play in a window of its own: the game screen as the plug-ins draw it on the left, the
 // world, the keys and what each line reads on the right. One window procedure with a small
 // handler per message, a plain message loop that runs the frames between messages, and painting

@@ -1,3 +1,5 @@
+// What live play shows beside the game screen, the same in the terminal and in the window.
+//
 // What live play shows beside the game screen, the same in the terminal and in the window: the
 // world, the keys that steer it, the plug-ins' hot keys as their settings give them, and the keys
 // the plug-ins were given last.

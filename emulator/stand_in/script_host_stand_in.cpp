@@ -1,3 +1,5 @@
+// Our stand-in for the script host's DLL: the host's eight functions, handed to the emulator.
+//
 // Our stand-in for the script host's DLL, for running plug-ins on Windows and under Wine: the
 // host's eight functions, exported under the names the plug-ins import, each forwarded to the
 // emulator that bound itself.

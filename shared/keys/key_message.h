@@ -1,3 +1,5 @@
+// One keyboard message as the keyboard callback receives it, and a key typed as two of them.
+//
 // One keyboard message as the host hands it to every registered keyboard callback: the callback's
 // arguments, in its order.
 #pragma once

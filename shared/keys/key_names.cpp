@@ -1,3 +1,4 @@
+// Windows virtual-key codes as a player knows them, and what a keyboard sends with each.
 #include "shared/keys/key_names.h"
 
 #include <array>

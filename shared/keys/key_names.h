@@ -1,3 +1,5 @@
+// Windows virtual-key codes as a player knows them, and what a keyboard sends with each.
+//
 // Windows virtual-key codes as a player knows them, whether pressing anything can make the
 // plug-ins see a code, and what a keyboard sends with it. The settings checker names hot keys
 // with these; the emulator reads key names in its scenarios and shows them in its live view.

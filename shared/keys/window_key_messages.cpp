@@ -1,3 +1,4 @@
+// A window's keyboard messages as the plug-ins' keyboard callback receives them.
 #include "shared/keys/window_key_messages.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// The font of the pictures, compiled into the program.
 #include "shared/screen_renderer/embedded_font.h"
 
 // The assembler pulls the file in whole; TARQUEL_FONT_FILE is its path, set by the build.

@@ -1,5 +1,4 @@
-// The font of the pictures, compiled into the program so that it draws the same everywhere,
-// Windows included, where no DejaVu font is installed.
+// The font of the pictures, compiled into the program so that it draws the same everywhere.
 #pragma once
 
 #include <cstddef>

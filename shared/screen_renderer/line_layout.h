@@ -1,3 +1,5 @@
+// How a line of text lies on the screen, shared by the renderer's sources.
+//
 // How a line of text lies on the screen: the pictures' font, a text's glyphs laid out in it, the
 // line's box, and its text as a console shows it. Shared by the renderer's sources, not part of
 // its interface.

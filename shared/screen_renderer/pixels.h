@@ -1,3 +1,5 @@
+// Pixels being drawn, shared by the renderer's sources, not part of its interface.
+//
 // Pixels being drawn: a colour while it is mixed, a picture's buffer, windows of it, and text
 // drawn into it. Shared by the renderer's sources, not part of its interface.
 #pragma once

@@ -1,5 +1,4 @@
-// The checker's screens as text for a console: each screen a grid of cells in a border, with what
-// its lines read under it.
+// The checker's screens as text for a console, each with what its lines read under it.
 #include <array>
 #include <ostream>
 #include <string>

@@ -1,5 +1,4 @@
-// One screen drawn into an RGB image: the background, then each line's glyphs, anti-aliased, with
-// their edge.
+// One screen drawn into an RGB image: the background, then each line's glyphs and edge.
 #include <array>
 #include <stdexcept>
 #include <string>

@@ -1,3 +1,5 @@
+// One line of text on the game screen: the one shape of a drawn line for every tool.
+//
 // One line of text on the game screen, as the game's text natives draw it: the one shape of a
 // drawn line for every tool, whether the emulator saw a plug-in draw it or the checker works out
 // what a plug-in will draw.

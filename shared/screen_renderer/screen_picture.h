@@ -1,3 +1,5 @@
+// Pictures of the game screen as the draw natives would fill it, for the checker and the views.
+//
 // Pictures of the game screen as the draw natives would fill it: where each line of text lands on
 // a 16:9 screen and in which colours. One renderer for the settings checker (a PNG of several
 // screens, a preview in the terminal) and for the host emulator's live views (an RGB image of one

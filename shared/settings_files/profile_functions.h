@@ -1,3 +1,5 @@
+// Where GetPrivateProfileIntA and GetPrivateProfileStringA send their reads off Windows.
+//
 // Where GetPrivateProfileIntA and GetPrivateProfileStringA send their reads off Windows, as a
 // plug-in or the checker calls them (common/win32_stand_in.h declares them). This library defines
 // the two functions, once for every process. By default they read with the reader here, a

@@ -1,5 +1,4 @@
-// GetPrivateProfileIntA and GetPrivateProfileStringA off Windows: defined here once for every
-// process, plug-ins, checker and emulator alike, and sent where the program routes them.
+// GetPrivateProfileIntA and GetPrivateProfileStringA off Windows, defined once for every process.
 #include <unistd.h>
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// GetPrivateProfileIntA and GetPrivateProfileStringA as Windows answers them, over a file here.
+//
 // GetPrivateProfileIntA and GetPrivateProfileStringA as Windows answers them, over a file of this
 // machine: off Windows the plug-ins', the checker's and the emulator's settings reads come here
 // (profile_functions.h), so it has to read a file exactly as Windows does, or a plug-in tested here

@@ -1,3 +1,5 @@
+// A settings file's lines as Windows reads them: the one walk that every reader shares.
+//
 // A settings file's lines as Windows reads them: the one walk over a file's text that the reader,
 // the checker and the settings writer share.
 //

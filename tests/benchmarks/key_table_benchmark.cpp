@@ -1,3 +1,5 @@
+// The keyboard path's cost, run by hand, not in CI.
+//
 // The keyboard path's cost, run by hand (not in CI):
 //   build/linux/tests/benchmarks/key_table_benchmark
 //   valgrind --tool=callgrind --toggle-collect='*KeyboardCallback*' build/linux/tests/benchmarks/key_table_benchmark \

@@ -1,3 +1,5 @@
+// The screen renderer's cost per frame for the live views, run by hand, not in CI.
+//
 // The screen renderer's cost per frame for the emulator's live views, run by hand (not in CI):
 //   build/linux/tests/benchmarks/screen_render_benchmark
 // A window redraws the screen about 60 times a second, so a frame has under 17 ms; RenderScreen

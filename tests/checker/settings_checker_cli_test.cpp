@@ -1,3 +1,5 @@
+// tarquel-check as players run it, on both builds.
+//
 // tarquel-check as players run it: the program itself, its arguments, its exit status, what it
 // prints and the picture it draws; the Windows build under Wine prints the same as the Linux one.
 #include <gtest/gtest.h>

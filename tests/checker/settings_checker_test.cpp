@@ -1,3 +1,5 @@
+// The settings checker on game folders, in-process, over each build's own reader.
+//
 // The settings checker on game folders, in-process: on Linux over the emulator's reader, in the
 // Windows build (under Wine) over the system's own profile functions.
 //

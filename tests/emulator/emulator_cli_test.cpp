@@ -1,3 +1,5 @@
+// tarquel-emulator as a program, on both builds.
+//
 // tarquel-emulator as a program, on both builds: what it says to a wrong command line or an
 // unusable file, in words, with exit status 2; that a plug-in breaking the host's rules or showing
 // nothing fails the run; and that both builds play the shipped scenarios as their transcripts say.

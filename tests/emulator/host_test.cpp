@@ -1,3 +1,5 @@
+// The emulated host itself: its rules, its words, its time.
+//
 // The emulated host itself: that it refuses what the real host would not take, says so readably,
 // and keeps time and waits the way the game does. The scripts here are small functions run on
 // the host's script context directly, without a plug-in around them.

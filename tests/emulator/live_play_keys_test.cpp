@@ -1,3 +1,5 @@
+// Live play's keys, whatever view reads them.
+//
 // Live play's keys, whatever view reads them: every message reaches both plug-ins, a world key's
 // first press steers the world (a held key's repeats and its release do not), and Esc ends it.
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// tarquel-emulator play, tried as a person would: in a terminal under tmux, keys typed and the
-// screen read back.
+// tarquel-emulator play in a terminal under tmux, tried as a person would.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

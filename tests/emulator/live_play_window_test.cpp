@@ -1,3 +1,5 @@
+// tarquel-emulator's window under Wine on a virtual display, tried as a person would.
+//
 // tarquel-emulator's window, tried as a person would: the Windows build plays both plug-ins under
 // Wine on a virtual display, xdotool types as a keyboard would, and the window's own message loop
 // hands the keys to the plug-ins. Its trace says what the plug-ins were given and did; its

@@ -1,3 +1,5 @@
+// Scenario files: what each line means, and the shipped scenarios against their transcripts.
+//
 // Scenario files: what each line means, what a line that cannot be read is told, what cannot be
 // played with the plug-ins given, and the shipped scenarios as the host plays them, against their
 // golden transcripts.

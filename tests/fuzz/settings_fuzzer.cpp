@@ -1,4 +1,4 @@
-// Arbitrary bytes as a settings file, twice over:
+// Arbitrary bytes as a settings file, through the reader and through both plug-ins.
 //
 // - straight into the emulator's settings reader, for the plug-ins' keys, for the names the file
 //   itself lists and for the listings, with buffers of the sizes where an off-by-one would show

@@ -1,3 +1,5 @@
+// Tarquel Clock as the host sees it.
+//
 // Tarquel Clock as the host sees it: what it draws, where, in which mode, and what it reads
 // from its settings file and when.
 #include <gmock/gmock.h>

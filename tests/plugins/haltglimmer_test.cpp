@@ -1,3 +1,5 @@
+// Tarquel HaltGlimmer as the host sees it.
+//
 // Tarquel HaltGlimmer as the host sees it: the brake-light routine's calls in every vehicle
 // case, the switch and its notification, and its settings.
 #include <gmock/gmock.h>

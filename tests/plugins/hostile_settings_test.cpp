@@ -1,3 +1,5 @@
+// Both plug-ins against settings files that no editor should produce.
+//
 // Both plug-ins against settings files that no editor should produce: binary and NUL bytes,
 // megabyte lines, byte-order marks, odd line endings, key codes and positions at and past every
 // limit, a directory or a locked file in the file's place. Each file is written as the settings

@@ -1,3 +1,5 @@
+// The key table's protocol one atomic step at a time, in every order.
+//
 // The key table's protocol one atomic step at a time: one keyboard message (KeyboardCallback)
 // against one ConsumeKeyRelease, in every order their steps on the table can take. The key table
 // is compiled for this test against a stand-in for <atomic> (tests/plugins/key_table_steps/atomic) whose

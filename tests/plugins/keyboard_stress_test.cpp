@@ -1,3 +1,5 @@
+// The key table under a keyboard that never stops, while the script loop runs.
+//
 // The key table under a keyboard that never stops: one thread fires messages at the plug-in's
 // callback as the game's window thread would, while the script loop runs pass after pass and
 // consumes the hot key's releases. The plug-in is Tarquel Clock as players get it: on Windows (and

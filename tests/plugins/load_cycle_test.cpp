@@ -1,3 +1,5 @@
+// The plug-ins loaded, run and unloaded again and again in one process.
+//
 // The plug-ins loaded, run and unloaded again and again in one process, as a game that reloads
 // its scripts does, each alone and both together: they must never crash, must bind and unbind
 // themselves every time, and must leave no memory behind.

@@ -1,3 +1,4 @@
+// The position's number routines against the C library's in the "C" locale.
 #include "clock_overlay/locale_free_number.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The frame shared by both plug-ins, through a probe plug-in.
+//
 // The frame shared by both plug-ins, through a probe plug-in that is nothing but the frame and a
 // loop reporting what it saw: registration, argument slots and results, the text sequence, and
 // when a key release counts.

@@ -1,3 +1,5 @@
+// Both plug-ins in one host, as the game loads them.
+//
 // Both plug-ins in one host, as the game loads them: each script on its own context with its own
 // wake-up time, every key to every callback, and each plug-in's calls recorded as its own.
 #include <gmock/gmock.h>

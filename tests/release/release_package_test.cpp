@@ -1,3 +1,5 @@
+// The files and the package players download, as the build and the packer make them.
+//
 // The files players download beside the plug-ins, checked as shipped: their bytes, and that each
 // sample settings file holds exactly its plug-in's defaults, so that installing it changes
 // nothing the host can see; and the package they download, as the Windows build installs it and

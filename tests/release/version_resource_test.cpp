@@ -1,3 +1,5 @@
+// The version resources of the Windows files players get, read as Windows reads them.
+//
 // The version resources of the Windows files players get, read back as Windows reads them for a
 // file's Properties: each file names itself, the product and the release's version, which is the
 // one project() gives in CMakeLists.txt.

@@ -1,5 +1,6 @@
-// The Windows plug-ins as files: what a player's system sees when it maps them. Read with the
-// MinGW objdump; the Microsoft ABI's names come from clang.
+// The Windows plug-ins as files: what a player's system sees when it maps them.
+//
+// Read with the MinGW objdump; the Microsoft ABI's names come from clang.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

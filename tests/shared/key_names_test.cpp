@@ -1,3 +1,5 @@
+// Key names, and what a keyboard sends with a virtual-key code.
+//
 // What a keyboard sends with a virtual-key code: the standard set 1 scan code and the extended
 // flag, for the keys of an ordinary keyboard, and nothing for the rest.
 #include "shared/keys/key_names.h"

@@ -1,3 +1,5 @@
+// The shared settings reader held to Wine's own reading of the same files and calls.
+//
 // Holds the emulator's settings-file reader to the real profile functions: the same table of
 // files and calls is run once under Wine, by the oracle program, and once here through the
 // emulator, and every result that differs fails - unless the table lists it as a behaviour

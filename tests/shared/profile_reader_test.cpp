@@ -1,3 +1,5 @@
+// Conformance tests for the shared settings reader.
+//
 // Conformance tests for the emulator's settings-file reader: each behaviour is a table of
 // cases run over files written with CRLF, LF and CR line endings, and every output buffer
 // starts filled with a sentinel so that what a call wrote, and what it left alone, shows.

@@ -1,3 +1,5 @@
+// One screen alone, as the emulator's window asks for it.
+//
 // One screen alone, as the emulator's window asks for it: an image of any size that is the PNG's
 // screen, ink inside the lines' boxes, in their colours, over the background.
 #include "shared/screen_renderer/screen_picture.h"

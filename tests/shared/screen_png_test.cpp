@@ -1,3 +1,5 @@
+// The checker's picture, read back.
+//
 // The checker's picture: lines land in the PNG where LineBox says, in their colours and with
 // their edge, cut at the screen's border, each screen under its caption.
 #include "shared/screen_renderer/screen_picture.h"

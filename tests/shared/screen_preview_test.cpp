@@ -1,3 +1,5 @@
+// The screen as a console shows it: preview, cells and legend.
+//
 // The screen as a console shows it: the checker's preview read back, grids of cells of any size
 // that mark where the lines' boxes lie, and the legend under each screen.
 #include "shared/screen_renderer/screen_picture.h"

@@ -1,3 +1,5 @@
+// A window's keyboard messages decoded into the keyboard callback's arguments.
+//
 // A window's keyboard messages decoded into the plug-ins' keyboard callback arguments, on the
 // values a real window received under Wine and on the edges a window procedure can be handed.
 #include <gtest/gtest.h>

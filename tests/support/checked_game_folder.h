@@ -1,3 +1,5 @@
+// A throwaway game folder for the settings checker's tests.
+//
 // A throwaway game folder for the settings checker's tests: the two plug-ins' files (stand-ins:
 // the checker only looks for them), an asi/ folder, and whatever settings a case writes.
 #pragma once

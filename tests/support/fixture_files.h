@@ -1,3 +1,5 @@
+// Settings files kept under tests/fixtures/, each saying what the plug-in must make of it.
+//
 // Settings files kept under tests/fixtures/, each saying in its own comments what the plug-in
 // must make of it, in one "; expect: ..." line.
 //

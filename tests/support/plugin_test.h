@@ -1,3 +1,5 @@
+// A plug-in loaded fresh into the emulated host for each test.
+//
 // A plug-in loaded fresh into the emulated host for each test, with the host's record checked
 // for violations at the end.
 #pragma once

@@ -1,5 +1,4 @@
-// The checker's pictures (the screen renderer's PNGs) read back with libpng, a decoder of its own,
-// for tests that look at where the ink lies rather than at the bytes.
+// The renderer's PNGs read back with libpng, for tests that look at where the ink lies.
 #pragma once
 
 #include <png.h>

@@ -1,3 +1,5 @@
+// The screen renderer's tests' lines, colours and ink margins.
+//
 // The screen renderer's tests' lines and colours: the lines as the plug-ins draw them, the
 // colours of the game's text, and where a line's ink may lie against its box.
 #pragma once

@@ -1,3 +1,5 @@
+// One plug-in in a throwaway game folder of its own, loaded fresh into the host on each Load.
+//
 // One plug-in in a throwaway game folder of its own, loaded fresh into the host on each Load: for
 // tests and the fuzzer, which play one plug-in at a time.
 #pragma once

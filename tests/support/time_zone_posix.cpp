@@ -1,3 +1,5 @@
+// The process's local time zone, set through glibc's TZ.
+//
 // glibc reads TZ again on tzset; localtime_r does not read it by itself once it has been read.
 #include <stdlib.h>
 #include <time.h>

@@ -1,3 +1,5 @@
+// The process's local time zone, set through msvcrt's TZ.
+//
 // msvcrt keeps its zone apart from the system's: _putenv changes msvcrt's TZ, and _tzset makes
 // msvcrt read it again. The plug-ins import the same msvcrt.dll as this program, so the zone set
 // here is theirs too. "TZ=" takes the variable away, and msvcrt goes back to the system's zone.

@@ -1,3 +1,5 @@
+// A whole scenario as the host saw it, as text.
+//
 // A whole scenario as the host saw it, as text: what the plug-ins asked at load, each frame's
 // calls and screen, the keys delivered, and the unload. Runs of frames that did exactly the same
 // collapse into one line, so a transcript of seconds of play stays short enough to read.

@@ -1,3 +1,4 @@
+// A window of ours tested as a player uses it: Xvfb, Wine, xdotool and import.
 #include "tests/support/virtual_display.h"
 
 #include <fcntl.h>

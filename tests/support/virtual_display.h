@@ -1,3 +1,5 @@
+// A window of ours tested as a player uses it, from a Linux test.
+//
 // A window of ours tested as a player uses it, from a Linux test: an X server of the test's own
 // (Xvfb, no window manager) that nothing else draws on, a Windows program run under Wine on it,
 // keys typed into its window with xdotool and pictures of the window taken with ImageMagick's

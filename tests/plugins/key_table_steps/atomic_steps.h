@@ -1,5 +1,4 @@
-// What the stepping stand-in for <atomic> tells the scheduler of the key table's step-by-step
-// test. The test defines these; every field of the stepped key table calls them.
+// What the stepping stand-in for <atomic> tells the step-by-step test's scheduler.
 #pragma once
 
 #include <stdint.h>

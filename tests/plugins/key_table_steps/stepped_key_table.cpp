@@ -1,3 +1,5 @@
+// The key table reached from the step-by-step test without its own header.
+//
 // Built with the stepping stand-in for <atomic> first on the include path, like the key table
 // beside it.
 #include "tests/plugins/key_table_steps/stepped_key_table.h"

@@ -1,3 +1,5 @@
+// The key table as compiled against the stepping stand-in for <atomic>.
+//
 // The key table as compiled against the stepping stand-in for <atomic>, reached without its own
 // header: the test around it builds against the real <atomic>, and must never see the stand-in's
 // KeyRecord.

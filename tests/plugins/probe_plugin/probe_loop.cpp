@@ -1,3 +1,5 @@
+// A plug-in made for testing the shared frame on its own.
+//
 // A plug-in made for testing the shared frame on its own: the real frame with a main loop that
 // shows, in one line at the notification's place, what the frame handed it. Each pass counts the
 // fresh releases of its key and asks the world for the player's vehicle and trailer.

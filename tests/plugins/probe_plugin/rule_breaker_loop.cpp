@@ -1,3 +1,5 @@
+// A plug-in made for testing the host's rules.
+//
 // A plug-in made for testing the host's rules: the real frame with a main loop that, once its
 // start wait is over, calls a native the game does not have, then draws a line in every frame
 // like a plug-in that otherwise works.

@@ -1,3 +1,5 @@
+// Our declarations of the host's functions as Microsoft's compiler names them.
+//
 // Compiled with the Microsoft ABI only, to learn the decorated names under which a plug-in built
 // with Microsoft's compiler imports our declarations of the host's functions.
 #include "common/script_host.h"

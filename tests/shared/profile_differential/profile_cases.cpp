@@ -1,3 +1,4 @@
+// The table of settings-file cases that the reader and the system's own functions both read.
 #include "tests/shared/profile_differential/profile_cases.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The table of settings-file cases that the reader and the system's own functions both read.
 #pragma once
 
 // One table of settings files and profile calls, run twice: on Windows (or under Wine) through

@@ -1,3 +1,5 @@
+// The table of settings-file cases read by the system's own profile functions.
+//
 // The table of settings-file cases, read by the system's own profile functions: run on Windows
 // or under Wine, it prints the lines the emulator's reading is compared with.
 
