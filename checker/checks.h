@@ -211,6 +211,9 @@ PositionReading ReadPositionKey(const FileView& view, const char* name, double d
 // Whether the clock's line lies wholly on the screen, by the box the pictures draw it in.
 void CheckClockOnScreen(const PositionReading& x, const PositionReading& y, PluginReport& report);
 
+// The clock's line as the plug-in writes it, for the hours and minutes given.
+std::string ClockLineText(const char* label, int hours, int minutes);
+
 // A position with a decimal comma where the number stops after `length` characters ("12,5"), as
 // it should have been written ("12.5").
 std::optional<std::string> PointedDecimal(const std::string& read, size_t length);

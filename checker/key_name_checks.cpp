@@ -147,11 +147,10 @@ void CheckOtherSections(const FileView& view, const PluginFiles& self, PluginRep
       alsoWrong += AlsoWrong("Once moved", real, Shown(key) + "=" + Shown(value), value);
     }
     if (strays.empty()) continue;
-    const std::string hint = CloseName(name, section) ? " (did you mean [" + section + "]?)" : "";
-    report.warnings.push_back({"outside [" + section + "]", Listed(strays) + (strays.size() > 1 ? " are" : " is") +
-                                                                " in the section [" + Shown(name) + "]" + hint +
-                                                                ", but the plug-in reads only [" + section + "]" +
-                                                                alsoWrong});
+    std::string text = Listed(strays) + (strays.size() > 1 ? " are" : " is") + " in the section [" + Shown(name) + "]";
+    if (CloseName(name, section)) text.append(" (did you mean [").append(section).append("]?)");
+    text.append(", but the plug-in reads only [").append(section).append("]").append(alsoWrong);
+    report.warnings.push_back({"outside [" + section + "]", std::move(text)});
   }
   if (settingsSections > 1)
     report.warnings.push_back(

@@ -28,7 +28,7 @@ std::string FractionText(float fraction) {
     char text[64];
     const auto result =
         std::to_chars(text, text + sizeof text, static_cast<double>(fraction), std::chars_format::fixed, decimals);
-    const std::string candidate(text, result.ptr);
+    std::string candidate(text, result.ptr);
     if (static_cast<float>(ParseDecimalAtof(candidate.c_str()) * 100) * 0.01f == fraction) return candidate;
   }
   return NumberText(fraction);

@@ -85,13 +85,17 @@ PositionReading ReadPositionKey(const FileView& view, const char* name, double d
 // Whether the clock's line lies wholly on the screen, by the box the pictures draw it in; either
 // clock's, whichever is wider, at any time (the font's digits are all as wide). Each position is
 // on the screen here: a line past the right or bottom edge is cut by the game.
+std::string ClockLineText(const char* label, int hours, int minutes) {
+  char text[128];
+  const int length = std::snprintf(text, sizeof text, kClockLineFormat, label, hours, minutes);
+  return length < 0 ? std::string(label) : std::string(text);
+}
+
 void CheckClockOnScreen(const PositionReading& x, const PositionReading& y, PluginReport& report) {
   std::optional<screen::ScreenBox> widest;
   for (const char* label : {kGameClockLabel, kRealClockLabel}) {
-    char text[128];
-    std::snprintf(text, sizeof text, kClockLineFormat, label, 0, 0);
-    const std::optional<screen::ScreenBox> box =
-        screen::LineBox(screen::DrawnLine(text, kClockScale, kClockCentred, x.fraction, y.fraction));
+    const std::optional<screen::ScreenBox> box = screen::LineBox(
+        screen::DrawnLine(ClockLineText(label, 0, 0), kClockScale, kClockCentred, x.fraction, y.fraction));
     if (box && (!widest || box->right > widest->right)) widest = box;
   }
   if (!widest) return;

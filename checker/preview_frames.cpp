@@ -18,9 +18,8 @@ using screen::ScreenFrame;
 
 std::vector<ScreenFrame> PreviewFrames(const FolderReport& report, ClockTime gameTime, ClockTime realTime) {
   auto clockLine = [&](const char* label, ClockTime time) {
-    char text[128];
-    std::snprintf(text, sizeof text, kClockLineFormat, label, time.hours, time.minutes);
-    return screen::DrawnLine(text, kClockScale, kClockCentred, report.clockX, report.clockY);
+    return screen::DrawnLine(ClockLineText(label, time.hours, time.minutes), kClockScale, kClockCentred, report.clockX,
+                             report.clockY);
   };
   const bool stepping = CanFire(DescribeKey(report.switchClockKey).reach);
   const std::string unreachable = stepping ? "" : " (never shown: the switch key never fires)";

@@ -51,7 +51,8 @@ void DrawGameClockLine() {
 
 void DrawRealClockLine() {
   const time_t now = time(nullptr);
-  localtime_s(&localTimeRecord, &now);
+  // Its status is not tested: the line shows whatever the conversion left in the record.
+  (void)localtime_s(&localTimeRecord, &now);
   DrawClockLine(kRealClockLabel, localTimeRecord.tm_hour, localTimeRecord.tm_min);
 }
 

@@ -224,7 +224,7 @@ double ParseDecimalPrefix(const char* text, size_t* length) {
   // "0x" without a hexadecimal digit after it is the number 0 followed by other text.
   const bool hexadecimal =
       p[0] == '0' && (p[1] | 0x20) == 'x' && (HexValue(p[2]) >= 0 || (p[2] == '.' && HexValue(p[3]) >= 0));
-  const char* end = p;
+  const char* end = nullptr;
   if (StartsWithWord(p, "inf")) {
     magnitude = HUGE_VAL;  // "infinity" reads the same
     end = StartsWithWord(p + 3, "inity") ? p + 8 : p + 3;

@@ -16,7 +16,7 @@ using StaticInitialiser = void (*)();
 // GNU ld's script for Windows targets lays out every object's static initialiser entries between
 // this symbol and a null entry: first a word of all ones (where old runtimes kept a count), then
 // the plain entries in link order, then those with a priority, the most urgent last.
-extern "C" StaticInitialiser __CTOR_LIST__[];
+extern "C" StaticInitialiser __CTOR_LIST__[];  // NOLINT(bugprone-reserved-identifier): the linker's name
 
 namespace {
 

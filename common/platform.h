@@ -40,7 +40,8 @@
 
 // The system C runtime's bounded print. MinGW's own snprintf would add about 25 KiB of code.
 inline void FormatBoundedV(char* dest, size_t size, const char* format, va_list args) {
-  if (size > 0) _vsnprintf_s(dest, size, _TRUNCATE, format, args);
+  // Cutting the text is what bounded printing is for, so the count it returns is not wanted.
+  if (size > 0) (void)_vsnprintf_s(dest, size, _TRUNCATE, format, args);
 }
 
 #else
@@ -50,14 +51,17 @@ inline void FormatBoundedV(char* dest, size_t size, const char* format, va_list 
 #define SCRIPT_HOST_API
 
 inline void FormatBoundedV(char* dest, size_t size, const char* format, va_list args) {
-  if (size > 0) vsnprintf(dest, size, format, args);
+  if (size > 0) (void)vsnprintf(dest, size, format, args);
 }
 
 #endif
 
 // Bounded formatted print: never writes past `size` bytes and always ends the text with a NUL.
 // Integer and string conversions only: the C runtime's locale must not shape what we print.
-__attribute__((format(printf, 3, 4))) inline void FormatBounded(char* dest, size_t size, const char* format, ...) {
+// A C variadic function, as the C runtime's print that it hands on to takes one, and the compiler
+// checks each call's arguments against its format.
+__attribute__((format(printf, 3, 4))) inline void FormatBounded(  // NOLINT(cert-dcl50-cpp)
+    char* dest, size_t size, const char* format, ...) {
   va_list args;
   va_start(args, format);
   FormatBoundedV(dest, size, format, args);

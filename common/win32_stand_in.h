@@ -22,10 +22,11 @@ using LPVOID = void*;
 using LPSTR = char*;
 using LPCSTR = const char*;
 
-struct HINSTANCE__ {
+// A module handle is an address that names the module, and nothing is ever read through it.
+struct ModuleHandle {
   int unused;
 };
-using HINSTANCE = HINSTANCE__*;
+using HINSTANCE = ModuleHandle*;
 using HMODULE = HINSTANCE;
 
 #define WINAPI

@@ -8,6 +8,7 @@
 
 #include "checker/program/terminal.h"
 #include "checker/settings_report.h"
+#include "common/platform.h"
 
 namespace {
 
@@ -47,10 +48,12 @@ std::optional<ClockTime> ParseTime(const std::string& text) {
   return time;
 }
 
+// The computer's local time, as the plug-in reads it.
 ClockTime LocalTimeNow() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  return local != nullptr ? ClockTime{local->tm_hour, local->tm_min} : ClockTime{};
+  const time_t now = time(nullptr);
+  struct tm local {};
+  if (localtime_s(&local, &now) != 0) return {};
+  return {local.tm_hour, local.tm_min};
 }
 
 int Fail(const std::string& problem) {

@@ -9,8 +9,9 @@
 namespace tarquel::check {
 
 bool StdoutTakesColour() {
-  if (std::getenv("NO_COLOR") != nullptr) return false;
-  const char* term = std::getenv("TERM");
+  // Read once, from main, before the program has any other thread that could change them.
+  if (std::getenv("NO_COLOR") != nullptr) return false;  // NOLINT(concurrency-mt-unsafe)
+  const char* term = std::getenv("TERM");                // NOLINT(concurrency-mt-unsafe)
   if (term == nullptr || std::strcmp(term, "dumb") == 0) return false;
   return isatty(STDOUT_FILENO) == 1;
 }

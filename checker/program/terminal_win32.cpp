@@ -12,7 +12,8 @@
 namespace tarquel::check {
 
 bool StdoutTakesColour() {
-  if (std::getenv("NO_COLOR") != nullptr) return false;
+  // Read once, from main, before the program has any other thread that could change it.
+  if (std::getenv("NO_COLOR") != nullptr) return false;  // NOLINT(concurrency-mt-unsafe)
   const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   // Fails for a file or a pipe, which is what tells them from a console.

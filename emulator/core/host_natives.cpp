@@ -11,7 +11,7 @@ namespace tarquel::emu {
 namespace {
 
 // Longest string argument the host copies; anything longer is a missing terminator.
-constexpr size_t kMaxStringArgument = 64 * 1024;
+constexpr size_t kMaxStringArgument = size_t{64} * 1024;
 
 }  // namespace
 

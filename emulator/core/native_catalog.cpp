@@ -2,21 +2,22 @@
 #include "emulator/core/native_catalog.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
 namespace tarquel::emu {
 
 std::string HexText(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
+  char text[24] = "0x";
+  const std::to_chars_result end = std::to_chars(text + 2, text + sizeof text, value, 16);
+  return std::string(text, end.ptr);
 }
 
 std::string FloatText(float value) {
-  char text[32];
+  char text[32] = "";
   for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value)) < 0) return "?";
     if (std::strtof(text, nullptr) == value || value != value) break;
   }
   return text;

@@ -54,7 +54,7 @@ Problem TextComposer::Draw(float x, float y, std::optional<ScreenLine>& drawn) {
   if (!begun_) return "text was drawn with no text command begun";
   pending_.x = x;
   pending_.y = y;
-  const Problem unstyled = styled_ ? Problem() : Problem("text was drawn without a scale");
+  Problem unstyled = styled_ ? Problem() : Problem("text was drawn without a scale");
   drawn = pending_;
   // Style settings apply to one text command only.
   pending_ = ScreenLine{};

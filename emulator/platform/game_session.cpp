@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <charconv>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -25,9 +25,10 @@ GameFolder::GameFolder() : throwaway_(true) {
   // A name no other folder has: create_directory fails on one that exists, so try again.
   static std::mt19937_64 names{std::random_device{}()};
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, "tarquel-game-%016llx", static_cast<unsigned long long>(names()));
-    const std::filesystem::path candidate = std::filesystem::temp_directory_path() / name;
+    char digits[17] = "";
+    const std::to_chars_result end = std::to_chars(digits, digits + 16, names(), 16);
+    const std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / ("tarquel-game-" + std::string(digits, end.ptr));
     if (std::filesystem::create_directory(candidate)) path_ = candidate;
   }
   if (path_.empty()) throw EmulatorError("cannot make a game folder");

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <fstream>
 
 #include "common/script_host.h"
 #include "emulator/core/host.h"
@@ -109,12 +109,10 @@ void LeaveGameFolder(const std::string&) {}
 
 uint64_t CommittedMemoryBytes() {
   // Pages mapped and touched: the resident set of /proc/self/statm, its second field.
-  unsigned long long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%llu %llu", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return static_cast<uint64_t>(resident) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 }  // namespace tarquel::emu

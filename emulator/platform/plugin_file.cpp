@@ -53,7 +53,7 @@ std::optional<std::string> WhyUnusable(const std::filesystem::path& path, Plugin
   std::ifstream file(path, std::ios::binary);
   if (!file) return "cannot be read";
   // The PE header lies where the DOS header points, nearly always in the first kilobytes.
-  std::string head(64 * 1024, '\0');
+  std::string head(size_t{64} * 1024, '\0');
   file.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(file.gcount()));
 

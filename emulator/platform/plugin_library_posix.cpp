@@ -34,7 +34,8 @@ PluginLibrary::PluginLibrary(const std::string& path, const std::string& name) :
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     host.SetPhase(id_, Phase::Unloaded);
-    const char* why = dlerror();
+    // Plug-ins load on the host's thread alone, so no other dlopen can take this message first.
+    const char* why = dlerror();  // NOLINT(concurrency-mt-unsafe)
     throw PluginLoadError("cannot load " + path + ": " + (why != nullptr ? why : "the system would not say why"));
   }
   dllMain_ = dlsym(handle_, "DllMain");

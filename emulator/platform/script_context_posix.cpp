@@ -39,7 +39,7 @@ namespace tarquel::emu {
 
 namespace {
 
-constexpr size_t kStackSize = 512 * 1024;
+constexpr size_t kStackSize = size_t{512} * 1024;
 
 struct State {
   using Entry = ScriptContext::Entry;

@@ -10,7 +10,7 @@ namespace tarquel::emu {
 
 namespace {
 
-constexpr SIZE_T kStackSize = 512 * 1024;
+constexpr SIZE_T kStackSize = SIZE_T{512} * 1024;
 
 struct State {
   using Entry = ScriptContext::Entry;

@@ -95,7 +95,7 @@ class WindowView {
     for (int y = 0; y < kScreenHeight; ++y) {
       const unsigned char* from = &image_.rgb[static_cast<size_t>(y) * kScreenWidth * 3];
       unsigned char* to = &pixels_[static_cast<size_t>(y) * stride];
-      for (int x = 0; x < kScreenWidth; ++x) {
+      for (size_t x = 0; x < kScreenWidth; ++x) {
         to[x * 3] = from[x * 3 + 2];
         to[x * 3 + 1] = from[x * 3 + 1];
         to[x * 3 + 2] = from[x * 3];

@@ -132,7 +132,7 @@ constexpr NamedRange kKeys[] = {
 // A range's member: "0".."9", "A".."Z", "Numpad 0".."Numpad 9", "F1".."F24" count on from the
 // range's first name; the OEM keys keep one name.
 std::string MemberName(const NamedRange& range, uint32_t code) {
-  const std::string first = range.name;
+  std::string first = range.name;
   if (range.first == range.last || range.naming == KeyNaming::Shared) return first;
   const uint32_t offset = code - range.first;
   if (first == "A") return std::string(1, static_cast<char>('A' + offset));

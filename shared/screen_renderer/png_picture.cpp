@@ -93,8 +93,9 @@ Problem WritePng(const std::string& path, const std::vector<ScreenFrame>& frames
   file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   file.close();
   if (!file) {
-    // A picture cut short (a full disk) is not left behind to be mistaken for a whole one.
-    std::remove(path.c_str());
+    // A picture cut short (a full disk) is not left behind to be mistaken for a whole one; if even
+    // that fails, the problem below still says the picture was not written.
+    (void)std::remove(path.c_str());
     return "cannot write " + path;
   }
   return std::nullopt;

@@ -69,7 +69,7 @@ void FillGlyph(const Font& font, int glyph, double originX, double originY, doub
   const int left = static_cast<int>(baseX) + x0, top = static_cast<int>(baseY) + y0;
   for (int y = std::max(0, -top); y < height && top + y < cover.height; ++y) {
     for (int x = std::max(0, -left); x < width && left + x < cover.width; ++x) {
-      const float w = bitmap[static_cast<size_t>(y) * width + x] / 255.0f;
+      const float w = static_cast<float>(bitmap[static_cast<size_t>(y) * width + x]) / 255.0f;
       if (w <= 0) continue;
       const size_t i = static_cast<size_t>(top + y) * cover.width + (left + x);
       cover.amount[i] += w;

@@ -35,7 +35,7 @@ std::optional<std::string> ReadProfile(const std::string& hostPath) {
   std::string raw;
   const auto expected = std::filesystem::file_size(hostPath, ec);
   if (!ec) raw.reserve(static_cast<size_t>(expected));
-  std::vector<char> chunk(64 * 1024);
+  std::vector<char> chunk(size_t{64} * 1024);
   while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
     raw.append(chunk.data(), static_cast<size_t>(in.gcount()));
   }
