@@ -15,10 +15,18 @@
 #include <vector>
 
 #include "checker/settings_report.h"
+#include "shared/keys/key_names.h"
 
 namespace tarquel::check {
 
 namespace fs = std::filesystem;
+
+// Keys, as every check names them.
+using keys::CanFire;
+using keys::DescribeKey;
+using keys::KeyCodeByName;
+using keys::KeyInfo;
+using keys::KeyReach;
 
 inline constexpr char kBom[] = "\xEF\xBB\xBF";
 

@@ -10,11 +10,6 @@
 
 namespace tarquel::check {
 
-using keys::CanFire;
-using keys::DescribeKey;
-using keys::KeyInfo;
-using keys::KeyReach;
-
 namespace {
 
 // The current directory for the length of a scope.

@@ -9,12 +9,6 @@
 
 namespace tarquel::check {
 
-using keys::CanFire;
-using keys::DescribeKey;
-using keys::KeyCodeByName;
-using keys::KeyInfo;
-using keys::KeyReach;
-
 IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint32_t value, PluginReport& report,
                               SettingReading& reading, const std::function<std::string(const std::string&)>& advice) {
   IntegerReading result;

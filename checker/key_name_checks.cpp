@@ -16,12 +16,6 @@
 
 namespace tarquel::check {
 
-using keys::CanFire;
-using keys::DescribeKey;
-using keys::KeyCodeByName;
-using keys::KeyInfo;
-using keys::KeyReach;
-
 namespace {
 
 bool IsPositionKey(const std::string& key) { return key == kXCoordName || key == kYCoordName; }

@@ -12,8 +12,6 @@
 
 namespace tarquel::check {
 
-using keys::CanFire;
-using keys::DescribeKey;
 using screen::ScreenFrame;
 
 std::vector<ScreenFrame> PreviewFrames(const FolderReport& report, ClockTime gameTime, ClockTime realTime) {

@@ -57,7 +57,7 @@ endif()
 # TEST_ONLY plug-ins are never installed: they are not for players.
 function(tarquel_add_plugin target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_ONLY" "NAME" "SOURCES")
-  add_library(${target} MODULE ${arg_SOURCES} $<TARGET_OBJECTS:plugin_frame>)
+  add_library(${target} MODULE ${arg_SOURCES} $<TARGET_OBJECTS:plugin_frame> $<TARGET_OBJECTS:key_table>)
   if(WIN32)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/dll_entry_win32.cpp)
   endif()

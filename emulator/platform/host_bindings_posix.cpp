@@ -11,7 +11,7 @@
 #include "common/script_host.h"
 #include "emulator/core/host.h"
 #include "emulator/core/host_platform.h"
-#include "emulator/platform/script_contexts.h"
+#include "emulator/platform/host_bindings.h"
 #include "emulator/platform/this_platform.h"
 #include "shared/settings_files/profile_functions.h"
 #include "shared/settings_files/profile_reader.h"
@@ -85,16 +85,14 @@ const profile::ProfileRoute kToHost = {
 
 }  // namespace
 
-Host& BoundHost() {
+const HostPlatform& ThisPlatform() {
   static const PosixPlatform platform;
-  static Host& host = []() -> Host& {
-    Host& bound = Host::Instance();
-    bound.UsePlatform(platform);
-    profile::RouteProfileReads(&kToHost);
-    return bound;
-  }();
-  return host;
+  return platform;
 }
+
+// The plug-ins link against this library's own functions above; their settings reads come through
+// the shared reader's profile functions.
+void RoutePluginCallsToHost() { profile::RouteProfileReads(&kToHost); }
 
 bool HostIsWine() { return false; }
 

@@ -11,8 +11,8 @@
 
 #include "emulator/core/host.h"
 #include "emulator/core/host_platform.h"
+#include "emulator/platform/host_bindings.h"
 #include "emulator/platform/plugin_imports_win32.h"
-#include "emulator/platform/script_contexts.h"
 #include "emulator/platform/this_platform.h"
 #include "emulator/stand_in/script_host_stand_in.h"
 
@@ -74,16 +74,14 @@ class Win32Platform final : public HostPlatform {
 
 }  // namespace
 
-Host& BoundHost() {
+const HostPlatform& ThisPlatform() {
   static const Win32Platform platform;
-  static Host& host = []() -> Host& {
-    Host& bound = Host::Instance();
-    bound.UsePlatform(platform);
-    TarquelBindScriptHost(&kCalls);
-    return bound;
-  }();
-  return host;
+  return platform;
 }
+
+// The plug-ins call our stand-in DLL, which hands their calls on to the table bound here; their
+// settings reads are repointed at load (plugin_library_win32.cpp).
+void RoutePluginCallsToHost() { TarquelBindScriptHost(&kCalls); }
 
 uint64_t CommittedMemoryBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};

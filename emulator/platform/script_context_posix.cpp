@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "emulator/platform/emulator_error.h"
-#include "emulator/platform/script_contexts.h"
+#include "emulator/platform/host_bindings.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARQUEL_ASAN_FIBERS 1
@@ -41,114 +41,93 @@ namespace {
 
 constexpr size_t kStackSize = size_t{512} * 1024;
 
-struct State {
-  using Entry = ScriptContext::Entry;
-  Entry entry = nullptr;
-  ucontext_t host{};
-  ucontext_t script{};
-  void* mapping = nullptr;
-  size_t mappingSize = 0;
-  char* stackBase = nullptr;
-  bool running = false;
-  bool returned = false;
-#if defined(TARQUEL_TSAN_FIBERS)
-  void* tsanHost = nullptr;
-  void* tsanScript = nullptr;
-#endif
-#if defined(TARQUEL_ASAN_FIBERS)
-  void* fakeStack = nullptr;
-  const void* hostStackBottom = nullptr;
-  size_t hostStackSize = 0;
-#endif
-
-  static void Trampoline(unsigned int high, unsigned int low) {
-    auto* self = reinterpret_cast<State*>((static_cast<uintptr_t>(high) << 32) | low);
-#if defined(TARQUEL_ASAN_FIBERS)
-    __sanitizer_finish_switch_fiber(nullptr, &self->hostStackBottom, &self->hostStackSize);
-#endif
-    self->entry();
-    // A script entry never returns; if one does, park it for good.
-    self->returned = true;
-    for (;;) self->SwitchToHost();
-  }
-
-  void SwitchToHost() {
-    running = false;
-#if defined(TARQUEL_TSAN_FIBERS)
-    __tsan_switch_to_fiber(tsanHost, 0);
-#endif
-#if defined(TARQUEL_ASAN_FIBERS)
-    __sanitizer_start_switch_fiber(&fakeStack, hostStackBottom, hostStackSize);
-#endif
-    swapcontext(&script, &host);
-#if defined(TARQUEL_ASAN_FIBERS)
-    __sanitizer_finish_switch_fiber(fakeStack, &hostStackBottom, &hostStackSize);
-#endif
-    running = true;
-  }
-};
-
 class UcontextScriptContext final : public ScriptContext {
  public:
-  explicit UcontextScriptContext(Entry entry);
-  ~UcontextScriptContext() override;
+  explicit UcontextScriptContext(Entry entry) : ScriptContext(entry) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    mappingSize_ = kStackSize + page;
+    mapping_ = mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping_ == MAP_FAILED) throw EmulatorError("no memory for a script stack");
+    mprotect(mapping_, page, PROT_NONE);
+    stackBase_ = static_cast<char*>(mapping_) + page;
+    getcontext(&script_);
+    script_.uc_stack.ss_sp = stackBase_;
+    script_.uc_stack.ss_size = kStackSize;
+    script_.uc_link = nullptr;
+    const auto self = reinterpret_cast<uintptr_t>(this);
+    makecontext(&script_, reinterpret_cast<void (*)()>(&Trampoline), 2, static_cast<unsigned int>(self >> 32),
+                static_cast<unsigned int>(self & 0xFFFFFFFFu));
+#if defined(TARQUEL_TSAN_FIBERS)
+    tsanScript_ = __tsan_create_fiber(0);
+#endif
+  }
+
+  ~UcontextScriptContext() override {
+#if defined(TARQUEL_TSAN_FIBERS)
+    __tsan_destroy_fiber(tsanScript_);
+#endif
+    munmap(mapping_, mappingSize_);
+  }
   UcontextScriptContext(const UcontextScriptContext&) = delete;
   UcontextScriptContext& operator=(const UcontextScriptContext&) = delete;
 
-  void Resume() override;
-  void Suspend() override { state_->SwitchToHost(); }
-  bool Running() const override { return state_->running; }
-  bool EntryReturned() const override { return state_->returned; }
+  void Resume() override {
+    running_ = true;
+#if defined(TARQUEL_TSAN_FIBERS)
+    tsanHost_ = __tsan_get_current_fiber();
+    __tsan_switch_to_fiber(tsanScript_, 0);
+#endif
+#if defined(TARQUEL_ASAN_FIBERS)
+    void* hostFakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&hostFakeStack, stackBase_, kStackSize);
+#endif
+    swapcontext(&host_, &script_);
+#if defined(TARQUEL_ASAN_FIBERS)
+    __sanitizer_finish_switch_fiber(hostFakeStack, nullptr, nullptr);
+#endif
+    running_ = false;
+  }
+
+  void Suspend() override {
+    running_ = false;
+#if defined(TARQUEL_TSAN_FIBERS)
+    __tsan_switch_to_fiber(tsanHost_, 0);
+#endif
+#if defined(TARQUEL_ASAN_FIBERS)
+    __sanitizer_start_switch_fiber(&fakeStack_, hostStackBottom_, hostStackSize_);
+#endif
+    swapcontext(&script_, &host_);
+#if defined(TARQUEL_ASAN_FIBERS)
+    __sanitizer_finish_switch_fiber(fakeStack_, &hostStackBottom_, &hostStackSize_);
+#endif
+    running_ = true;
+  }
 
  private:
-  std::unique_ptr<State> state_;
+  // makecontext passes int arguments only, so the context's address comes in two halves.
+  static void Trampoline(unsigned int high, unsigned int low) {
+    auto* self = reinterpret_cast<UcontextScriptContext*>((static_cast<uintptr_t>(high) << 32) | low);
+#if defined(TARQUEL_ASAN_FIBERS)
+    __sanitizer_finish_switch_fiber(nullptr, &self->hostStackBottom_, &self->hostStackSize_);
+#endif
+    self->RunEntry();
+  }
+
+  ucontext_t host_{};
+  ucontext_t script_{};
+  void* mapping_ = nullptr;
+  size_t mappingSize_ = 0;
+  char* stackBase_ = nullptr;
+#if defined(TARQUEL_TSAN_FIBERS)
+  void* tsanHost_ = nullptr;
+  void* tsanScript_ = nullptr;
+#endif
+#if defined(TARQUEL_ASAN_FIBERS)
+  void* fakeStack_ = nullptr;
+  const void* hostStackBottom_ = nullptr;
+  size_t hostStackSize_ = 0;
+#endif
 };
-
-UcontextScriptContext::UcontextScriptContext(Entry entry) : state_(std::make_unique<State>()) {
-  State& s = *state_;
-  s.entry = entry;
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  s.mappingSize = kStackSize + page;
-  s.mapping = mmap(nullptr, s.mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (s.mapping == MAP_FAILED) throw EmulatorError("no memory for a script stack");
-  mprotect(s.mapping, page, PROT_NONE);
-  s.stackBase = static_cast<char*>(s.mapping) + page;
-  getcontext(&s.script);
-  s.script.uc_stack.ss_sp = s.stackBase;
-  s.script.uc_stack.ss_size = kStackSize;
-  s.script.uc_link = nullptr;
-  const auto self = reinterpret_cast<uintptr_t>(&s);
-  makecontext(&s.script, reinterpret_cast<void (*)()>(&State::Trampoline), 2, static_cast<unsigned int>(self >> 32),
-              static_cast<unsigned int>(self & 0xFFFFFFFFu));
-#if defined(TARQUEL_TSAN_FIBERS)
-  s.tsanScript = __tsan_create_fiber(0);
-#endif
-}
-
-UcontextScriptContext::~UcontextScriptContext() {
-#if defined(TARQUEL_TSAN_FIBERS)
-  if (state_ && state_->tsanScript != nullptr) __tsan_destroy_fiber(state_->tsanScript);
-#endif
-  if (state_ && state_->mapping != nullptr) munmap(state_->mapping, state_->mappingSize);
-}
-
-void UcontextScriptContext::Resume() {
-  State& s = *state_;
-  s.running = true;
-#if defined(TARQUEL_TSAN_FIBERS)
-  s.tsanHost = __tsan_get_current_fiber();
-  __tsan_switch_to_fiber(s.tsanScript, 0);
-#endif
-#if defined(TARQUEL_ASAN_FIBERS)
-  void* hostFakeStack = nullptr;
-  __sanitizer_start_switch_fiber(&hostFakeStack, s.stackBase, kStackSize);
-#endif
-  swapcontext(&s.host, &s.script);
-#if defined(TARQUEL_ASAN_FIBERS)
-  __sanitizer_finish_switch_fiber(hostFakeStack, nullptr, nullptr);
-#endif
-  s.running = false;
-}
 
 }  // namespace
 

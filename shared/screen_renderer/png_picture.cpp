@@ -10,15 +10,7 @@
 #include "shared/screen_renderer/line_layout.h"
 #include "shared/screen_renderer/pixels.h"
 #include "shared/screen_renderer/screen_picture.h"
-
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "shared/screen_renderer/stb.h"
 
 namespace tarquel::screen {
 
