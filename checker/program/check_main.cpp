@@ -9,10 +9,12 @@
 #include "checker/program/terminal.h"
 #include "checker/settings_report.h"
 #include "common/platform.h"
+#include "shared/text/problem.h"
 
 namespace {
 
 using namespace tarquel::check;
+using tarquel::UsageError;
 using tarquel::screen::ScreenFrame;
 using tarquel::screen::WritePng;
 using tarquel::screen::WritePreview;
@@ -56,20 +58,19 @@ ClockTime LocalTimeNow() {
   return {local.tm_hour, local.tm_min};
 }
 
-int Fail(const std::string& problem) {
-  std::cerr << "tarquel-check: " << problem << "\n\n" << kUsage;
-  return 2;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
   std::optional<std::string> folder, png;
   std::string colour = "auto";
   bool preview = true;
   ClockTime gameTime{7, 5};
-  ClockTime realTime = LocalTimeNow();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  ClockTime realTime;
+  bool help = false, version = false;
+};
+
+// The command line; throws UsageError for one that cannot be taken.
+Options Parse(const std::vector<std::string>& args) {
+  Options options;
+  options.realTime = LocalTimeNow();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -77,50 +78,62 @@ int main(int argc, char** argv) {
       return args[++i];
     };
     if (arg == "--help" || arg == "-h" || arg == "/?") {
-      std::cout << kUsage;
-      return 0;
+      options.help = true;
+      return options;
     } else if (arg == "--version") {
-      std::cout << "tarquel-check " TARQUEL_VERSION "\n";
-      return 0;
+      options.version = true;
+      return options;
     } else if (arg == "--png") {
-      png = value();
-      if (!png || png->empty()) return Fail("--png needs a file name");
+      options.png = value();
+      if (!options.png || options.png->empty()) throw UsageError("--png needs a file name");
     } else if (arg == "--colour" || arg == "--color") {
       const std::optional<std::string> when = value();
       if (!when || (*when != "auto" && *when != "always" && *when != "never"))
-        return Fail("--colour takes auto, always or never");
-      colour = *when;
+        throw UsageError("--colour takes auto, always or never");
+      options.colour = *when;
     } else if (arg == "--no-preview") {
-      preview = false;
+      options.preview = false;
     } else if (arg == "--game-time" || arg == "--real-time") {
       const std::optional<std::string> text = value();
       const std::optional<ClockTime> time = text ? ParseTime(*text) : std::nullopt;
-      if (!time) return Fail(arg + " takes a time such as 07:05");
-      (arg == "--game-time" ? gameTime : realTime) = *time;
+      if (!time) throw UsageError(arg + " takes a time such as 07:05");
+      (arg == "--game-time" ? options.gameTime : options.realTime) = *time;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return Fail("unknown option " + arg);
-    } else if (folder) {
-      return Fail("one game folder at a time");
+      throw UsageError("unknown option " + arg);
+    } else if (options.folder) {
+      throw UsageError("one game folder at a time");
     } else {
-      folder = arg;
+      options.folder = arg;
     }
   }
+  return options;
+}
 
-  const FolderReport report = CheckGameFolder(folder.value_or("."));
+int Main(const std::vector<std::string>& args) {
+  const Options options = Parse(args);
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "tarquel-check " TARQUEL_VERSION "\n";
+    return 0;
+  }
+  const FolderReport report = CheckGameFolder(options.folder.value_or("."));
   WriteReport(std::cout, report);
   int status = report.ExitStatus();
   if (report.folderProblem.empty()) {
-    const std::vector<ScreenFrame> frames = PreviewFrames(report, gameTime, realTime);
-    if (preview) {
+    const std::vector<ScreenFrame> frames = PreviewFrames(report, options.gameTime, options.realTime);
+    if (options.preview) {
       std::cout << "\n";
-      WritePreview(std::cout, frames, colour == "always" || (colour == "auto" && StdoutTakesColour()));
+      WritePreview(std::cout, frames, options.colour == "always" || (options.colour == "auto" && StdoutTakesColour()));
     }
-    if (png) {
-      if (const tarquel::Problem problem = WritePng(*png, frames)) {
+    if (options.png) {
+      if (const tarquel::Problem problem = WritePng(*options.png, frames)) {
         std::cerr << "tarquel-check: " << *problem << "\n";
         status = 2;
       } else {
-        std::cout << "\nPicture of the screens: " << *png << "\n";
+        std::cout << "\nPicture of the screens: " << *options.png << "\n";
       }
     }
   }
@@ -129,4 +142,19 @@ int main(int argc, char** argv) {
     std::cin.get();
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& error) {
+    std::cerr << "tarquel-check: " << error.what() << "\n\n" << kUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "tarquel-check: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "tarquel-check: stopped by an error it cannot name\n";
+  }
+  return 2;
 }

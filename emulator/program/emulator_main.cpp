@@ -16,9 +16,11 @@
 #include "emulator/program/live_play.h"
 #include "emulator/program/live_views.h"
 #include "emulator/program/scenario_player.h"
+#include "shared/text/problem.h"
 
 namespace {
 
+using tarquel::UsageError;
 using tarquel::emu::GameFolder;
 
 constexpr int kUsageStatus = 2;
@@ -82,12 +84,6 @@ struct Arguments {
   std::optional<std::string> traceFile;
   bool terminal = false;
   std::vector<std::filesystem::path> plugins;
-};
-
-// A command line the program cannot take; what() says why.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // The arguments; throws UsageError for a command line that cannot be taken.
