@@ -64,9 +64,6 @@ std::string KeyText(uint32_t code);
 // Whether `names` holds `name`, case ignored.
 bool Contains(const std::vector<std::string>& names, const std::string& name);
 
-// Edits (insert, delete, change, swap two neighbours) between two names, case ignored.
-size_t EditDistance(const std::string& a, const std::string& b);
-
 // Close enough to be a slip of the keyboard rather than another word.
 bool CloseName(const std::string& written, const std::string& real);
 

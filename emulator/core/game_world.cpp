@@ -37,12 +37,60 @@ std::string UnknownHandle(const char* what, int32_t handle) {
 
 }  // namespace
 
-WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint64_t hash, std::span<const uint64_t> slots) {
+int32_t GameClock::MinutesAt(uint32_t tick) const {
+  if (!running) return minutesAtBase;
+  const uint32_t passed = (tick - baseTick) / kMsPerGameMinute;
+  return static_cast<int32_t>((static_cast<uint32_t>(minutesAtBase) + passed % kMinutesPerDay) % kMinutesPerDay);
+}
+
+void GameClock::Set(int32_t minutes, uint32_t tick) {
+  minutesAtBase = minutes;
+  baseTick = tick;
+  msIntoMinute = 0;
+}
+
+void GameClock::Stop(uint32_t tick) {
+  if (!running) return;
+  msIntoMinute = (tick - baseTick) % kMsPerGameMinute;
+  minutesAtBase = MinutesAt(tick);
+  running = false;
+}
+
+void GameClock::Run(uint32_t tick) {
+  if (running) return;
+  baseTick = tick - msIntoMinute;
+  running = true;
+}
+
+void ApplyWorldChange(GameWorld& world, WorldChange change, uint32_t tick, int32_t value) {
+  switch (change) {
+    case WorldChange::OnFoot: world.inVehicle = false; break;
+    case WorldChange::InVehicle: world.inVehicle = true; break;
+    case WorldChange::VehicleStopped: world.vehicleStopped = true; break;
+    case WorldChange::VehicleMoving: world.vehicleStopped = false; break;
+    case WorldChange::TrailerHitched:
+      world.trailerAttached = true;
+      world.trailerStopped = world.vehicleStopped;
+      break;
+    case WorldChange::TrailerUnhitched: world.trailerAttached = false; break;
+    case WorldChange::TrailerStopped: world.trailerStopped = true; break;
+    case WorldChange::TrailerMoving: world.trailerStopped = false; break;
+    case WorldChange::TrailerQueryFlag: world.trailerQueryFlag = value; break;
+    case WorldChange::GameClock: world.clock.Set(value, tick); break;
+    case WorldChange::GameClockStops: world.clock.Stop(tick); break;
+    case WorldChange::GameClockRuns: world.clock.Run(tick); break;
+  }
+}
+
+WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, uint64_t hash,
+                              std::span<const uint64_t> slots) {
   WorldAnswer answer;
   auto arg = [&](size_t i) { return SlotAsInt(slots[i]); };
   switch (hash) {
-    case native::ClockHours: answer.result = world.clockHours; break;
-    case native::ClockMinutes: answer.result = world.clockMinutes; break;
+    case native::ClockHours: answer.result = world.clockHoursAnswer.value_or(world.clock.MinutesAt(tick) / 60); break;
+    case native::ClockMinutes:
+      answer.result = world.clockMinutesAnswer.value_or(world.clock.MinutesAt(tick) % 60);
+      break;
     case native::PlayerCharacter: answer.result = PlayerCharacter(world, asks); break;
     case native::IsInAnyVehicle:
       if (!IsPlayer(world, arg(0)))

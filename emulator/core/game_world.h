@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,9 +11,30 @@
 
 namespace tarquel::emu {
 
+// The game's clock, as the game runs it: one game minute for every 2000 ms of play, from 12:00
+// unless it is set, and still while it is stopped. What it reads is a function of the host's tick.
+struct GameClock {
+  static constexpr uint32_t kMsPerGameMinute = 2000;
+  static constexpr int32_t kMinutesPerDay = 24 * 60;
+
+  int32_t minutesAtBase = 12 * 60;  // minutes since midnight at baseTick
+  uint32_t baseTick = 0;            // the tick at which it read minutesAtBase, to the millisecond
+  bool running = true;
+  uint32_t msIntoMinute = 0;  // while stopped: how far into its minute it stopped
+
+  // Minutes since midnight at `tick`.
+  int32_t MinutesAt(uint32_t tick) const;
+  void Set(int32_t minutes, uint32_t tick);
+  void Stop(uint32_t tick);
+  void Run(uint32_t tick);
+};
+
 struct GameWorld {
-  int32_t clockHours = 12;
-  int32_t clockMinutes = 0;
+  GameClock clock;
+  // When set, the clock natives answer these instead of what the clock reads: any value a game
+  // might give, sense or not.
+  std::optional<int32_t> clockHoursAnswer;
+  std::optional<int32_t> clockMinutesAnswer;
 
   int32_t playerCharacter = 0x2A01;
   // When set, the player's character is asked for more than once in a frame and gets these
@@ -34,6 +56,24 @@ struct GameWorld {
   uint32_t outCellUpperHalf = 0xDEADBEEF;
 };
 
+// One change of the world the plug-ins see, as a scenario step or a live-play key makes it.
+enum class WorldChange {
+  OnFoot,
+  InVehicle,
+  VehicleStopped,
+  VehicleMoving,
+  TrailerHitched,  // it stands or moves as the vehicle towing it does
+  TrailerUnhitched,
+  TrailerStopped,
+  TrailerMoving,
+  TrailerQueryFlag,  // value: the flag
+  GameClock,         // value: minutes since midnight
+  GameClockStops,
+  GameClockRuns,
+};
+// Makes the change at the host's `tick`.
+void ApplyWorldChange(GameWorld& world, WorldChange change, uint32_t tick, int32_t value = 0);
+
 // The world's answer to one native call, with the rule the call breaks when it makes no sense in
 // this world (a handle it never gave out, a value outside what the native takes).
 struct WorldAnswer {
@@ -47,7 +87,9 @@ struct FrameAsks {
   size_t playerCharacter = 0;
 };
 
-// Answers the non-text natives. `slots` are the pushed arguments, already checked for count.
-WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint64_t hash, std::span<const uint64_t> slots);
+// Answers the non-text natives at the host's `tick`. `slots` are the pushed arguments, already
+// checked for count.
+WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, uint64_t hash,
+                              std::span<const uint64_t> slots);
 
 }  // namespace tarquel::emu

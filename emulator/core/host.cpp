@@ -44,6 +44,9 @@ void Host::Reset(uint32_t startTick, bool realTime) {
   inFrame_ = false;
   framesRun_ = 0;
   world_ = GameWorld{};
+  clockSetTime_.store(kClockNotSet);
+  // The game starts at 12:00 with the play.
+  world_.clock.baseTick = Tick();
   resultSlot_ = kPoisonedSlot;
   {
     std::lock_guard lock(keyboardMutex_);
@@ -72,6 +75,17 @@ void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) {
 }
 
 uint32_t Host::Tick() const { return realTime_ ? Platform().SystemTickMs() : tick_.load(std::memory_order_relaxed); }
+
+void Host::SetRealClock(int32_t minutesSinceMidnight) {
+  clockSetTick_.store(Tick(), std::memory_order_relaxed);
+  clockSetTime_.store(Platform().TodayAt(minutesSinceMidnight), std::memory_order_release);
+}
+
+std::optional<int64_t> Host::SetClockTime() const {
+  const int64_t setTime = clockSetTime_.load(std::memory_order_acquire);
+  if (setTime == kClockNotSet) return std::nullopt;
+  return setTime + (Tick() - clockSetTick_.load(std::memory_order_relaxed)) / 1000;
+}
 
 void Host::UsePlatform(const HostPlatform& platform) { platform_ = &platform; }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -92,6 +93,13 @@ class Host {
   // In real time, waits that long instead.
   void AdvanceTick(uint32_t ms);
   bool RealTime() const { return realTime_; }
+
+  // The computer's clock as the plug-ins read it: the system's own, or, once SetRealClock has
+  // set it, that local time of today running on with the tick. Safe from any thread.
+  void SetRealClock(int32_t minutesSinceMidnight);
+  // The calendar time (seconds since 1970, UTC) the plug-ins get when the clock is set; nothing
+  // when they get the system's.
+  std::optional<int64_t> SetClockTime() const;
 
   // --- frames ---
   // Advances the tick by `elapsedMs` (in real time: waits that long), then runs one frame: every registered
@@ -183,6 +191,10 @@ class Host {
 
   const HostPlatform* platform_ = nullptr;
   std::atomic<uint32_t> tick_{0};
+  // The set computer's clock: the calendar time when it was set, and the tick then.
+  static constexpr int64_t kClockNotSet = INT64_MIN;
+  std::atomic<int64_t> clockSetTime_{kClockNotSet};
+  std::atomic<uint32_t> clockSetTick_{0};
   bool realTime_ = false;
   Keep keep_ = Keep::Everything;
   std::thread::id hostThread_;

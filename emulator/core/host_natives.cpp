@@ -127,7 +127,7 @@ void Host::AnswerNative(Plugin& plugin, NativeCallRecord& call) {
       break;
     }
     default: {
-      WorldAnswer answer = AnswerWorldNative(world_, asks_, call.hash, call.slots);
+      WorldAnswer answer = AnswerWorldNative(world_, asks_, Tick(), call.hash, call.slots);
       problem = std::move(answer.problem);
       if (info->hasResult) call.result = answer.result;
       for (int32_t handle : answer.brakeLightsSet) {

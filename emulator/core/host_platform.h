@@ -24,6 +24,10 @@ class HostPlatform {
   // plug-in on Windows.
   virtual uint32_t SystemTickMs() const = 0;
 
+  // The calendar time (seconds since 1970, UTC) of today at that local time, in the computer's
+  // zone: the time a plug-in's local-time conversion turns back into that time of day.
+  virtual int64_t TodayAt(int32_t minutesSinceMidnight) const = 0;
+
   // A settings read as the plug-in asked for it: off Windows from the shared reader over the
   // host's current directory; on Windows from the system's profile functions themselves.
   virtual uint32_t ReadProfileInt(const Host& host, const char* section, const char* key, int32_t defaultValue,

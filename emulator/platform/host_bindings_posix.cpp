@@ -3,6 +3,7 @@
 // The emulator bound to Linux: the script host's functions and GetTickCount as a plug-in built for
 // Linux links against them, each forwarding to the one host, and the host's settings reads routed
 // to it through the shared reader.
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,6 +42,26 @@ PUINT64 nativeCall() { return Host::Instance().NativeCall(); }
 
 extern "C" DWORD GetTickCount() { return Host::Instance().Tick(); }
 
+namespace {
+
+time_t SystemTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
+}  // namespace
+
+// The calendar time, for the plug-ins and for this whole process: the host's set clock once a
+// scenario or the command line sets it, else the system's. Defined here, it comes before the C
+// library's in the order the loader looks, as GetTickCount's does.
+extern "C" time_t time(time_t* out) noexcept {
+  const std::optional<int64_t> set = Host::Instance().SetClockTime();
+  const time_t now = set ? static_cast<time_t>(*set) : SystemTime();
+  if (out != nullptr) *out = now;
+  return now;
+}
+
 namespace tarquel::emu {
 
 namespace {
@@ -59,6 +80,17 @@ class PosixPlatform final : public HostPlatform {
   uint32_t SystemTickMs() const override {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+
+  int64_t TodayAt(int32_t minutesSinceMidnight) const override {
+    const time_t now = SystemTime();
+    tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = minutesSinceMidnight / 60;
+    local.tm_min = minutesSinceMidnight % 60;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    return mktime(&local);
   }
 
   uint32_t ReadProfileInt(const Host& host, const char* section, const char* key, int32_t defaultValue,

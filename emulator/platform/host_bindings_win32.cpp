@@ -7,7 +7,9 @@
 
 #include <psapi.h>
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "emulator/core/host.h"
 #include "emulator/core/host_platform.h"
@@ -44,6 +46,19 @@ const ScriptHostCalls kCalls = {
 
 DWORD WINAPI EmulatedGetTickCount() { return Host::Instance().Tick(); }
 
+// The plug-in's calendar time: the host's set clock once a scenario or the command line sets it,
+// else the system's.
+__time64_t __cdecl EmulatedTime64(__time64_t* out) {
+  const std::optional<int64_t> set = Host::Instance().SetClockTime();
+  const __time64_t now = set ? *set : _time64(nullptr);
+  if (out != nullptr) *out = now;
+  return now;
+}
+
+// Its local-time conversion: this program's own runtime, the one that turned the set time of day
+// into a calendar time (Win32Platform::TodayAt), so that the two agree on the zone.
+errno_t __cdecl EmulatedLocalTime64(struct tm* record, const __time64_t* time) { return _localtime64_s(record, time); }
+
 UINT WINAPI RecordedGetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
   return Host::Instance().ProfileInt(section, key, defaultValue, fileName);
 }
@@ -60,6 +75,17 @@ class Win32Platform final : public HostPlatform {
   }
 
   uint32_t SystemTickMs() const override { return GetTickCount(); }
+
+  int64_t TodayAt(int32_t minutesSinceMidnight) const override {
+    const __time64_t now = _time64(nullptr);
+    struct tm local {};
+    _localtime64_s(&local, &now);
+    local.tm_hour = minutesSinceMidnight / 60;
+    local.tm_min = minutesSinceMidnight % 60;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    return _mktime64(&local);
+  }
 
   uint32_t ReadProfileInt(const Host&, const char* section, const char* key, int32_t defaultValue,
                           const char* fileName) const override {
@@ -114,6 +140,8 @@ std::vector<ImportReplacement> PluginImportReplacements(bool emulatedTick) {
   std::vector<ImportReplacement> replacements = {
       {"GetPrivateProfileIntA", reinterpret_cast<void*>(&RecordedGetPrivateProfileIntA)},
       {"GetPrivateProfileStringA", reinterpret_cast<void*>(&RecordedGetPrivateProfileStringA)},
+      {"_time64", reinterpret_cast<void*>(&EmulatedTime64)},
+      {"_localtime64_s", reinterpret_cast<void*>(&EmulatedLocalTime64)},
   };
   if (emulatedTick) replacements.push_back({"GetTickCount", reinterpret_cast<void*>(&EmulatedGetTickCount)});
   return replacements;

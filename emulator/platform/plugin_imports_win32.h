@@ -1,7 +1,8 @@
 // Pointing a loaded plug-in's imports at the emulator, on Windows.
 //
-// Pointing a loaded plug-in's imports at the emulator (Windows only): the tick it reads becomes
-// the host's, and its settings reads are recorded before they reach the system.
+// Pointing a loaded plug-in's imports at the emulator (Windows only): the tick and the calendar
+// time it reads become the host's, and its settings reads are recorded before they reach the
+// system.
 #pragma once
 
 #include <windows.h>

@@ -16,12 +16,14 @@
 #include "emulator/program/live_play.h"
 #include "emulator/program/live_views.h"
 #include "emulator/program/scenario_player.h"
+#include "shared/text/plain_text.h"
 #include "shared/text/problem.h"
 
 namespace {
 
 using tarquel::UsageError;
 using tarquel::emu::GameFolder;
+using tarquel::emu::GameSession;
 
 constexpr int kUsageStatus = 2;
 
@@ -29,17 +31,20 @@ const char kUsage[] =
     "tarquel-emulator: plays the Tarquel plug-ins in an emulated game and script host, as the game\n"
     "loads and runs them.\n"
     "\n"
-    "  tarquel-emulator run SCENARIO [--game-folder DIR] [--trace] [PLUGIN...]\n"
-    "      Plays a scenario file (a text file of what happens when: see scenarios/ and the README)\n"
-    "      and prints what the screen shows, changes only. --trace prints every call the plug-ins\n"
-    "      make of the host instead, frame by frame.\n"
+    "  tarquel-emulator run SCENARIO [--game-folder DIR] [--real-clock HH:MM] [--trace] [PLUGIN...]\n"
+    "      Plays a scenario file (a text file of what happens when, and what should show: see\n"
+    "      scenarios/ and the README) and prints what the screen shows, changes only, and how\n"
+    "      many of its expectations failed. --trace prints every call the plug-ins make of the\n"
+    "      host instead, frame by frame.\n"
     "\n"
-    "  tarquel-emulator play [--game-folder DIR] [--terminal] [--trace FILE] [PLUGIN...]\n"
+    "  tarquel-emulator play [--game-folder DIR] [--real-clock HH:MM] [--terminal] [--trace FILE]\n"
+    "                       [PLUGIN...]\n"
     "      Plays the plug-ins live, about 60 frames a second, until you press Esc: the screen as\n"
     "      they draw it, the world, the keys, and the plug-ins' hot keys as their settings give\n"
     "      them, which work as typed; V gets in or out of the vehicle, S stops it or lets it go,\n"
     "      T hitches or unhitches the trailer, R stops it or lets it go, C puts the game clock an\n"
-    "      hour on. Every key reaches the plug-ins, as in the game.\n"
+    "      hour on, G stops the game clock or lets it run. Every key reaches the plug-ins, as in\n"
+    "      the game.\n"
     "      The Windows build plays in a window; the Linux build (or --terminal) in the terminal.\n"
     "      A terminal reports key presses only, so there each typed key reaches the plug-ins as a\n"
     "      press and then at once a release; holding a key down repeats that.\n"
@@ -51,12 +56,14 @@ const char kUsage[] =
     "                  build (the Linux build loads .so files, the Windows build .asi files)\n"
     "  --game-folder   the game's folder, whose asi/ folder holds the plug-ins' settings files;\n"
     "                  without it an empty throwaway folder, so every setting is at its default\n"
+    "  --real-clock    the computer's local time the plug-ins read at the start, running on from\n"
+    "                  there; without it the computer's own clock\n"
     "  --help          this text\n"
     "  --version       the version of the emulator (the release it belongs to)\n"
     "\n"
-    "Exit status: 0 all went well; 1 a plug-in broke a rule of the host, or showed nothing all\n"
-    "through a scenario; 2 the command line, a scenario line, a folder or a plug-in file could\n"
-    "not be used.\n";
+    "Exit status: 0 all went well; 1 a plug-in broke a rule of the host, an expectation failed, or\n"
+    "a plug-in showed nothing all through a scenario that expects nothing; 2 the command line, a\n"
+    "scenario line, a folder or a plug-in file could not be used.\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "tarquel-emulator: " << problem << "\n\n" << kUsage;
@@ -83,6 +90,7 @@ struct Arguments {
   bool trace = false;
   std::optional<std::string> traceFile;
   bool terminal = false;
+  std::optional<int32_t> realClock;
   std::vector<std::filesystem::path> plugins;
 };
 
@@ -102,6 +110,11 @@ Arguments Parse(const std::vector<std::string>& args) {
     if (arg == "--game-folder") {
       parsed.gameFolder = value();
       if (!parsed.gameFolder) throw UsageError("--game-folder needs a folder");
+    } else if (arg == "--real-clock") {
+      const std::optional<std::string> time = value();
+      if (!time) throw UsageError("--real-clock needs a time of day, such as 23:58");
+      parsed.realClock = tarquel::emu::TimeOfDay(*time);
+      if (!parsed.realClock) throw UsageError("--real-clock " + *time + " is not a time of day from 00:00 to 23:59");
     } else if (arg == "--trace" && run) {
       parsed.trace = true;
     } else if (arg == "--trace") {
@@ -119,6 +132,12 @@ Arguments Parse(const std::vector<std::string>& args) {
   }
   if (run && parsed.scenario.empty()) throw UsageError("run needs a scenario file");
   if (parsed.plugins.empty()) parsed.plugins = BuildsPlugins();
+  for (size_t i = 0; i < parsed.plugins.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (tarquel::text::SameName(GameSession::PluginName(parsed.plugins[i]),
+                                  GameSession::PluginName(parsed.plugins[j])))
+        throw UsageError("the plug-in " + GameSession::PluginName(parsed.plugins[i]) +
+                         " is named twice on the command line; a game loads each plug-in once");
   return parsed;
 }
 
@@ -141,6 +160,11 @@ std::unique_ptr<GameFolder> MakeGameFolder(const std::optional<std::string>& nam
 }
 
 int Run(const Arguments& args) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(args.scenario, ignored)) {
+    std::cerr << "tarquel-emulator: " << args.scenario << " is a folder, not a scenario file\n";
+    return kUsageStatus;
+  }
   std::ifstream file(args.scenario, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
@@ -150,7 +174,9 @@ int Run(const Arguments& args) {
   }
   const std::string name = std::filesystem::path(args.scenario).filename().string();
   try {
-    const tarquel::emu::Scenario scenario = tarquel::emu::ParseScenario(text.str());
+    tarquel::emu::Scenario scenario = tarquel::emu::ParseScenario(text.str());
+    scenario.file = args.scenario;
+    scenario.realClockAtStart = args.realClock;
     if (!PluginsUsable(args.plugins)) return kUsageStatus;
     const std::unique_ptr<GameFolder> folder = MakeGameFolder(args.gameFolder);
     const tarquel::emu::ScenarioCast cast{args.plugins, folder.get()};
@@ -179,6 +205,7 @@ int Play(const Arguments& args) {
     }
   }
   tarquel::emu::GameSession session(folder->Path(), 0, true);
+  if (args.realClock) session.host().SetRealClock(*args.realClock);
   // Loaded before the view starts, so that a file that cannot be loaded is said on a plain console.
   tarquel::emu::LivePlay play(session, args.plugins, args.traceFile ? &traceFile : nullptr);
   const int status =

@@ -15,30 +15,31 @@ std::string KeyWords(const KeyMessage& m) {
   return text + (m.previouslyDown != 0 ? " held" : " pressed");
 }
 
+// A key that switches one of the world's two states to the other.
+template <bool GameWorld::*State, WorldChange IfSet, WorldChange IfClear>
+void Toggle(GameWorld& world, uint32_t tick) {
+  ApplyWorldChange(world, world.*State ? IfSet : IfClear, tick);
+}
+
+void ClockHourOn(GameWorld& world, uint32_t tick) {
+  ApplyWorldChange(world, WorldChange::GameClock, tick, (world.clock.MinutesAt(tick) + 60) % GameClock::kMinutesPerDay);
+}
+
+void ClockStopOrRun(GameWorld& world, uint32_t tick) {
+  ApplyWorldChange(world, world.clock.running ? WorldChange::GameClockStops : WorldChange::GameClockRuns, tick);
+}
+
 }  // namespace
 
 const std::vector<WorldKey>& WorldKeys() {
+  using enum WorldChange;
   static const std::vector<WorldKey> keys = {
-      {'V', "V", "get in or out of the vehicle",
-       [](GameWorld& world) {
-         ApplyWorldChange(world, world.inVehicle ? WorldChange::OnFoot : WorldChange::InVehicle);
-       }},
-      {'S', "S", "vehicle: stop or go",
-       [](GameWorld& world) {
-         ApplyWorldChange(world, world.vehicleStopped ? WorldChange::VehicleMoving : WorldChange::VehicleStopped);
-       }},
-      {'T', "T", "hitch or unhitch the trailer",
-       [](GameWorld& world) {
-         ApplyWorldChange(world, world.trailerAttached ? WorldChange::TrailerUnhitched : WorldChange::TrailerHitched);
-       }},
-      {'R', "R", "trailer: stop or go",
-       [](GameWorld& world) {
-         ApplyWorldChange(world, world.trailerStopped ? WorldChange::TrailerMoving : WorldChange::TrailerStopped);
-       }},
-      {'C', "C", "game clock: an hour on",
-       [](GameWorld& world) {
-         ApplyWorldChange(world, WorldChange::GameClock, ((world.clockHours + 1) % 24) * 60 + world.clockMinutes);
-       }},
+      {'V', "V", "get in or out of the vehicle", Toggle<&GameWorld::inVehicle, OnFoot, InVehicle>},
+      {'S', "S", "vehicle: stop or go", Toggle<&GameWorld::vehicleStopped, VehicleMoving, VehicleStopped>},
+      {'T', "T", "hitch or unhitch the trailer", Toggle<&GameWorld::trailerAttached, TrailerUnhitched, TrailerHitched>},
+      {'R', "R", "trailer: stop or go", Toggle<&GameWorld::trailerStopped, TrailerMoving, TrailerStopped>},
+      {'C', "C", "game clock: an hour on", ClockHourOn},
+      {'G', "G", "game clock: stop or run", ClockStopOrRun},
   };
   return keys;
 }
@@ -62,6 +63,8 @@ LivePlay::LivePlay(GameSession& session, const std::vector<std::filesystem::path
     view_.texts = frame.texts;
     view_.brakeLights = frame.brakeLightsSet;
     view_.frame = frame.index;
+    view_.tick = frame.tick;
+    view_.world = session_.host().World();
   });
   for (const std::filesystem::path& plugin : plugins)
     view_.plugins.push_back(host.PluginName(session_.Load(plugin).Id()));
@@ -89,7 +92,7 @@ void LivePlay::Key(const KeyMessage& message) {
   if (message.key == kQuitKey) over_ = true;
   GameWorld& world = host.World();
   for (const WorldKey& key : WorldKeys())
-    if (key.key == message.key) key.steer(world);
+    if (key.key == message.key) key.steer(world, host.Tick());
   view_.world = world;
 }
 

@@ -26,7 +26,7 @@ struct WorldKey {
   uint32_t key;       // virtual-key code
   const char* label;  // as the views show it: "V"
   const char* does;   // "get in or out of the vehicle"
-  void (*steer)(GameWorld& world);
+  void (*steer)(GameWorld& world, uint32_t tick);
 };
 const std::vector<WorldKey>& WorldKeys();
 inline constexpr uint32_t kQuitKey = 0x1B;  // Esc
@@ -41,6 +41,7 @@ struct LiveView {
   std::vector<HotKey> hotKeys;         // as their settings gave them at load
   std::deque<std::string> recentKeys;  // "Page Up released", the newest last
   uint64_t frame = 0;
+  uint32_t tick = 0;  // the last frame's
 };
 
 class LivePlay {

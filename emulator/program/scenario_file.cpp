@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 
 #include "shared/keys/key_message.h"
@@ -13,27 +14,13 @@
 namespace tarquel::emu {
 
 using text::Lower;
-using text::Quoted;
-
-void ApplyWorldChange(GameWorld& world, WorldChange change, int32_t value) {
-  switch (change) {
-    case WorldChange::OnFoot: world.inVehicle = false; break;
-    case WorldChange::InVehicle: world.inVehicle = true; break;
-    case WorldChange::VehicleStopped: world.vehicleStopped = true; break;
-    case WorldChange::VehicleMoving: world.vehicleStopped = false; break;
-    case WorldChange::TrailerHitched: world.trailerAttached = true; break;
-    case WorldChange::TrailerUnhitched: world.trailerAttached = false; break;
-    case WorldChange::TrailerStopped: world.trailerStopped = true; break;
-    case WorldChange::TrailerMoving: world.trailerStopped = false; break;
-    case WorldChange::TrailerQueryFlag: world.trailerQueryFlag = value; break;
-    case WorldChange::GameClock:
-      world.clockHours = value / 60;
-      world.clockMinutes = value % 60;
-      break;
-  }
-}
 
 namespace {
+
+// A word of the scenario quoted in a message: escaped and cut, whatever bytes it holds.
+std::string Quoted(std::string_view word) { return text::Quoted(text::Escaped(word)); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr uint64_t kLongestScenarioMs = 24ull * 60 * 60 * 1000;
 // Enough for an hour with a step every few frames; a repeat that asks for more is a mistake.
@@ -42,7 +29,8 @@ constexpr uint32_t kMostRepeats = 1'000'000;
 
 const char kStepList[] =
     "load, unload, settings, no settings, press, release, tap, on foot, in vehicle, vehicle stopped, vehicle moving, "
-    "trailer hitched, trailer unhitched, trailer stopped, trailer moving, trailer query flag, game clock, run, repeat";
+    "trailer hitched, trailer unhitched, trailer stopped, trailer moving, trailer query flag, game clock, real clock, "
+    "tick starts at, run, repeat, expect";
 
 std::string_view Trim(std::string_view text) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
@@ -63,9 +51,10 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-std::string Join(const std::vector<std::string_view>& words, size_t from) {
+std::string Join(const std::vector<std::string_view>& words, size_t from, size_t to = SIZE_MAX) {
   std::string joined;
-  for (size_t i = from; i < words.size(); ++i) joined += (joined.empty() ? "" : " ") + std::string(words[i]);
+  for (size_t i = from; i < std::min(to, words.size()); ++i)
+    joined += (joined.empty() ? "" : " ") + std::string(words[i]);
   return joined;
 }
 
@@ -148,6 +137,8 @@ class Parser {
   Scenario Parse() {
     ParseLines(0, lines_.size(), false);
     scenario_.endMs = static_cast<uint32_t>(now_);
+    scenario_.expectations =
+        static_cast<size_t>(std::ranges::count(scenario_.steps, ScenarioStep::Kind::Expect, &ScenarioStep::kind));
     return std::move(scenario_);
   }
 
@@ -235,7 +226,10 @@ class Parser {
       }
       if (timed.after) MoveTo(now_ + *timed.after, line);
       const std::vector<std::string_view>& words = timed.words;
-      if (words.empty()) continue;  // a time alone: time passes until then
+      if (words.empty())
+        throw ScenarioError(line,
+                            "a time alone is no step: write the step after it, as in \"at 3s tap F12\", or let "
+                            "time pass with \"run 3s\"");
       const std::string first = Lower(words[0]);
       if (first == "settings") {
         const size_t close = BlockEnd(i, end, Opens::Settings);
@@ -244,7 +238,8 @@ class Parser {
         ScenarioStep& step = Add(ScenarioStep::Kind::Settings, line, words);
         step.plugin = PluginNameIn(words, 1, line);
         step.content = std::move(content);
-        step.what = "settings " + step.plugin + " (" + std::to_string(close - i - 1) + " lines)";
+        const size_t count = close - i - 1;
+        step.what = "settings " + step.plugin + " (" + std::to_string(count) + (count == 1 ? " line)" : " lines)");
         i = close;
       } else if (first == "repeat") {
         const size_t close = BlockEnd(i, end, Opens::Repeat);
@@ -277,7 +272,8 @@ class Parser {
     scenario_.steps = std::move(outer);
     now_ = start;
     if (scenario_.steps.size() + body.size() * uint64_t{times} > kMostSteps)
-      throw ScenarioError(line, "more than " + std::to_string(kMostSteps) + " steps; repeat fewer times");
+      throw ScenarioError(line,
+                          "more than " + std::to_string(kMostSteps) + " steps, with the repeats; repeat fewer times");
     MoveTo(start + length * times, line);
     for (uint32_t k = 0; k < times; ++k) {
       for (const ScenarioStep& step : body) {
@@ -308,7 +304,20 @@ class Parser {
       MoveTo(now_ + *ms, line);
     } else if (first == "game" && second == "clock") {
       ExpectWords(words, 3, line, "game clock 07:05");
-      AddWorld(WorldChange::GameClock, ClockTime(words[2], line), line, words);
+      const std::string what = Lower(words[2]);
+      if (what == "stops")
+        AddWorld(WorldChange::GameClockStops, 0, line, words);
+      else if (what == "runs")
+        AddWorld(WorldChange::GameClockRuns, 0, line, words);
+      else
+        AddWorld(WorldChange::GameClock, ClockTime(words[2], line), line, words);
+    } else if (first == "real" && second == "clock") {
+      ExpectWords(words, 3, line, "real clock 23:58");
+      Add(ScenarioStep::Kind::RealClock, line, words).value = ClockTime(words[2], line);
+    } else if (first == "tick" && second == "starts") {
+      TickStartsAt(words, line);
+    } else if (first == "expect") {
+      ParseExpectation(words, line);
     } else if (first == "trailer" && second == "query") {
       if (words.size() < 3 || Lower(words[2]) != "flag")
         throw ScenarioError(line, "write the trailer query's flag as \"trailer query flag 0\"");
@@ -344,6 +353,101 @@ class Parser {
     }
   }
 
+  // The rest of the line from words[from] on, as written, inner spaces kept.
+  static std::string_view RestOfLine(const std::vector<std::string_view>& words, size_t from) {
+    if (from >= words.size()) return {};
+    const char* begin = words[from].data();
+    return {begin, static_cast<size_t>(words.back().data() + words.back().size() - begin)};
+  }
+
+  void ParseExpectation(const std::vector<std::string_view>& words, int line) {
+    static const struct {
+      std::vector<const char*> words;
+      Expectation expectation;
+      bool takesText;
+    } kExpectations[] = {
+        {{"shown"}, Expectation::Shown, true},
+        {{"not", "shown"}, Expectation::NotShown, true},
+        {{"nothing", "shown"}, Expectation::NothingShown, false},
+        {{"brake", "lights", "on", "vehicle"}, Expectation::VehicleLights, false},
+        {{"brake", "lights", "on", "trailer"}, Expectation::TrailerLights, false},
+        {{"no", "brake", "lights"}, Expectation::NoLights, false},
+    };
+    for (const auto& known : kExpectations) {
+      const size_t count = known.words.size();
+      if (words.size() < 1 + count) continue;
+      bool matches = true;
+      for (size_t k = 0; k < count && matches; ++k) matches = Lower(words[1 + k]) == known.words[k];
+      if (!matches) continue;
+      const std::string_view text = RestOfLine(words, 1 + count);
+      if (known.takesText && text.empty())
+        throw ScenarioError(line, "expect " + Join(words, 1) + " what? Write it as \"expect " + Join(words, 1) +
+                                      " Game Clock: 07:05\"");
+      if (!known.takesText && !text.empty())
+        throw ScenarioError(line, "unexpected " + Quoted(text) + " after \"expect " + Join(words, 1, 1 + count) + "\"");
+      ScenarioStep& step = Add(ScenarioStep::Kind::Expect, line, words);
+      step.expectation = known.expectation;
+      step.text = std::string(text);
+      step.what = "expect " + Join(words, 1, 1 + count) + (text.empty() ? "" : " " + std::string(text));
+      return;
+    }
+    throw ScenarioError(line,
+                        "no expectation " + Quoted(Join(words, 0)) +
+                            "; write expect shown TEXT, expect not shown TEXT, expect nothing shown, expect brake "
+                            "lights on vehicle, expect brake lights on trailer or expect no brake lights");
+  }
+
+  void TickStartsAt(const std::vector<std::string_view>& words, int line) {
+    if (words.size() < 3 || Lower(words[2]) != "at") throw ScenarioError(line, "write it as \"tick starts at 0\"");
+    ExpectWords(words, 4, line, "tick starts at 0");
+    // Only settings may come before it: every other step happens at some tick.
+    const bool stepsBefore = std::ranges::any_of(scenario_.steps, [](const ScenarioStep& step) {
+      return step.kind != ScenarioStep::Kind::Settings && step.kind != ScenarioStep::Kind::NoSettings;
+    });
+    if (stepsBefore || now_ > 0 || scenario_.startTick)
+      throw ScenarioError(line, "the tick can only be set once, at 0 ms, before anything loads");
+    uint32_t tick = 0;
+    const std::string_view number = words[3];
+    const auto [ptr, error] = std::from_chars(number.data(), number.data() + number.size(), tick);
+    if (error != std::errc() || ptr != number.data() + number.size())
+      throw ScenarioError(line, Quoted(number) + " is not a tick from 0 to 4294967295");
+    scenario_.startTick = tick;
+  }
+
+  // A key's code as a step names it: "code 33" or "33" for a code, a name ("PageUp", "digit 1")
+  // for a key. A lone digit is refused, as the digit's key and the code of that number differ.
+  static uint32_t KeyCode(std::string_view name, const std::string& action, int line) {
+    const std::string lower = Lower(name);
+    const bool explicitCode = lower.starts_with("code ");
+    const std::string_view number = explicitCode ? Trim(name.substr(5)) : name;
+    const bool numeric = !number.empty() && std::ranges::all_of(number, [](char c) {
+      return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+';
+    }) && std::isdigit(static_cast<unsigned char>(number.back()));
+    if (explicitCode || numeric) {
+      if (number.front() == '-' || number.front() == '+')
+        throw ScenarioError(line, Quoted(number) + " is not a key code: codes go from 0 to 4294967295, no sign");
+      uint32_t value = 0;
+      const auto [ptr, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+      if (error != std::errc() || ptr != number.data() + number.size())
+        throw ScenarioError(line, Quoted(number) + " is not a key code: codes go from 0 to 4294967295");
+      if (!explicitCode && number.size() == 1)
+        throw ScenarioError(line, Quoted(number) + " could be the digit key or the code " + std::string(number) +
+                                      ": write \"" + action + " digit " + std::string(number) +
+                                      "\" for the key (code " + std::to_string(0x30 + value) + "), or \"" + action +
+                                      " code " + std::string(number) + "\" for the code");
+      return value;
+    }
+    if (lower.starts_with("digit ")) {
+      const std::string_view digit = Trim(name.substr(6));
+      if (digit.size() == 1 && std::isdigit(static_cast<unsigned char>(digit[0])))
+        return 0x30 + static_cast<uint32_t>(digit[0] - '0');
+    }
+    if (const std::optional<uint32_t> code = keys::KeyCodeByName(std::string(name));
+        code && !(*code >= 0x30 && *code <= 0x39))
+      return *code;
+    throw ScenarioError(line, Quoted(name) + " is not a key's name or code (PageUp, F12, A, digit 1, 33, ...)");
+  }
+
   void ParseKeys(const std::string& action, std::vector<std::string_view> words, int line) {
     bool alt = false;
     if (words.size() >= 3 && Lower(words[words.size() - 2]) == "with") {
@@ -355,18 +459,7 @@ class Parser {
     if (words.size() < 2)
       throw ScenarioError(line, "which key? Write it as \"" + action + " PageUp\" or \"" + action + " 33\"");
     const std::string name = Join(words, 1);
-    std::optional<uint32_t> code;
-    if (std::ranges::all_of(name, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-      uint32_t value = 0;
-      const auto [ptr, error] = std::from_chars(name.data(), name.data() + name.size(), value);
-      if (error != std::errc() || ptr != name.data() + name.size())
-        throw ScenarioError(line, Quoted(name) + " is not a key code: codes go up to 4294967295");
-      code = value;
-    } else {
-      code = keys::KeyCodeByName(name);
-    }
-    if (!code) throw ScenarioError(line, Quoted(name) + " is not a key's name or code (PageUp, F12, A, 33, ...)");
-    const keys::KeyTap tap = keys::TypedKey(*code, alt);
+    const keys::KeyTap tap = keys::TypedKey(KeyCode(name, action, line), alt);
     ScenarioStep& step = Add(ScenarioStep::Kind::Keys, line, words);
     if (action != "release") step.keys.push_back(tap.press);
     if (action != "press") step.keys.push_back(tap.release);
@@ -374,16 +467,9 @@ class Parser {
   }
 
   int32_t ClockTime(std::string_view text, int line) const {
-    int hours = -1, minutes = -1;
-    const size_t colon = text.find(':');
-    if (colon != std::string_view::npos && colon > 0 && text.size() - colon == 3) {
-      const auto h = std::from_chars(text.data(), text.data() + colon, hours);
-      const auto m = std::from_chars(text.data() + colon + 1, text.data() + text.size(), minutes);
-      if (h.ptr != text.data() + colon || m.ptr != text.data() + text.size()) hours = -1;
-    }
-    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
-      throw ScenarioError(line, Quoted(text) + " is not a time of day from 00:00 to 23:59");
-    return hours * 60 + minutes;
+    const std::optional<int32_t> minutes = TimeOfDay(text);
+    if (!minutes) throw ScenarioError(line, Quoted(text) + " is not a time of day from 00:00 to 23:59");
+    return *minutes;
   }
 
   static void ExpectWords(const std::vector<std::string_view>& words, size_t count, int line,
@@ -395,7 +481,8 @@ class Parser {
 
   ScenarioStep& Add(ScenarioStep::Kind kind, int line, const std::vector<std::string_view>& words) {
     if (scenario_.steps.size() >= kMostSteps)
-      throw ScenarioError(line, "more than " + std::to_string(kMostSteps) + " steps; repeat fewer times");
+      throw ScenarioError(line, "more than " + std::to_string(kMostSteps) + " steps: a scenario holds at most " +
+                                    std::to_string(kMostSteps));
     ScenarioStep& step = scenario_.steps.emplace_back();
     step.kind = kind;
     step.atMs = static_cast<uint32_t>(now_);
@@ -424,6 +511,26 @@ class Parser {
 
 }  // namespace
 
-Scenario ParseScenario(std::string_view text) { return Parser(text).Parse(); }
+std::optional<int32_t> TimeOfDay(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() - colon != 3) return std::nullopt;
+  if (!std::ranges::all_of(text.substr(0, colon), IsDigit) || !std::ranges::all_of(text.substr(colon + 1), IsDigit))
+    return std::nullopt;
+  int hours = 0, minutes = 0;
+  std::from_chars(text.data(), text.data() + colon, hours);
+  std::from_chars(text.data() + colon + 1, text.data() + text.size(), minutes);
+  if (hours > 23 || minutes > 59) return std::nullopt;
+  return hours * 60 + minutes;
+}
+
+Scenario ParseScenario(std::string_view text) {
+  // By its byte-order mark, or, without one, by the zero byte beside its first character.
+  const bool utf16 = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+                     (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0'));
+  if (utf16) throw ScenarioError(1, "the file is UTF-16 text; save it as UTF-8 (or ASCII) and play it again");
+  // An editor's UTF-8 byte-order mark is no part of the first line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return Parser(text).Parse();
+}
 
 }  // namespace tarquel::emu

@@ -20,16 +20,18 @@ struct ScenarioCast {
 };
 
 // Throws ScenarioError for a step that cannot be played with `cast`, before anything runs: a
-// plug-in it loads or unloads that is not among those given, or not loaded at that point, or
-// loaded already; settings written into a folder the user named, which would replace the
-// player's own files.
+// plug-in it loads, unloads or writes settings for that is not among those given (naming the
+// nearest), or not loaded at that point, or loaded already; settings written into a folder the
+// user named, which would replace the player's own files.
 void CheckScenario(const Scenario& scenario, const ScenarioCast& cast);
 
 // Plays the scenario in a new game session in the cast's folder. Writes to `out` what the
 // screen shows, changes only, with a note of each step where it happens; with `trace`, every
 // host call instead (each frame's screen among them). Writes to `problems` each violation the
-// host saw and each plug-in that showed nothing all through. Returns 0 when all went well, 1 when
-// anything was written to `problems`, 2 when a plug-in could not be loaded. The host keeps only
+// host saw, each expectation that failed, and, in a scenario that expects nothing, each plug-in
+// that showed nothing all through; with expectations, ends `out` with "N expectations, M failed".
+// Returns 0 when all went well, 1 when anything was written to `problems`, 2 when a plug-in could
+// not be loaded. The host keeps only
 // the last frame, so any length of play takes the same memory, unless told to keep everything
 // (for a test that reads it all afterwards).
 int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostream& out, std::ostream& problems,

@@ -19,6 +19,11 @@ std::string Lights(const std::vector<int32_t>& vehicles) {
   return lights.empty() ? "none" : lights;
 }
 
+std::string GameClockText(const GameClock& clock, uint32_t tick) {
+  const int32_t minutes = clock.MinutesAt(tick);
+  return text::TwoDigits(minutes / 60) + ":" + text::TwoDigits(minutes % 60) + (clock.running ? "" : ", stopped");
+}
+
 std::string HotKeyName(uint32_t code) {
   const keys::KeyInfo key = keys::DescribeKey(code);
   return keys::CanFire(key.reach) ? key.name : key.name + " (never fires)";
@@ -34,7 +39,7 @@ std::vector<PanelLine> WorldPanel(const LiveView& view) {
       {false, "vehicle", world.vehicleStopped ? "stopped" : "moving"},
       {false, "trailer", Trailer(world)},
       {false, "trailer query flag", std::to_string(world.trailerQueryFlag)},
-      {false, "game clock", text::TwoDigits(world.clockHours) + ":" + text::TwoDigits(world.clockMinutes)},
+      {false, "game clock", GameClockText(world.clock, view.tick)},
       {false, "brake lights set", Lights(view.brakeLights)},
       {true, "Keys", ""},
   };

@@ -18,4 +18,11 @@ std::string Quoted(std::string_view text);
 // 0 to 9 with a leading zero ("07"), larger numbers as they are.
 std::string TwoDigits(int value);
 
+// The text as a message may quote it, whatever it holds: printable ASCII as it is, every other
+// byte as \xNN, and no more than `limit` characters of it, "..." after a cut.
+std::string Escaped(std::string_view text, size_t limit = 40);
+
+// Edits (insert, delete, change, swap two neighbours) between two names, case ignored.
+size_t EditDistance(std::string_view a, std::string_view b);
+
 }  // namespace tarquel::text

@@ -56,8 +56,11 @@ class EmulatorProgramTest : public ::testing::Test {
 TEST_F(EmulatorProgramTest, HelpSaysWhatItDoesAndHowToCallIt) {
   const ProgramRun run = Run({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_THAT(run.out, HasSubstr("tarquel-emulator run SCENARIO [--game-folder DIR] [--trace] [PLUGIN...]"));
-  EXPECT_THAT(run.out, HasSubstr("tarquel-emulator play [--game-folder DIR] [--terminal] [--trace FILE] [PLUGIN...]"));
+  EXPECT_THAT(
+      run.out,
+      HasSubstr("tarquel-emulator run SCENARIO [--game-folder DIR] [--real-clock HH:MM] [--trace] [PLUGIN...]"));
+  EXPECT_THAT(run.out, HasSubstr("tarquel-emulator play [--game-folder DIR] [--real-clock HH:MM] [--terminal] [--trace "
+                                 "FILE]\n                       [PLUGIN...]"));
   EXPECT_THAT(run.out, HasSubstr("A terminal reports key presses only"));
   EXPECT_THAT(run.out, HasSubstr("tarquel-emulator --help | --version"));
   EXPECT_EQ(run.err, "");
@@ -78,6 +81,7 @@ TEST_F(EmulatorProgramTest, WhatCannotBeUsedIsToldInWordsWithStatus2) {
   const std::string good = WriteScenario("good.scenario", "load Tarquel Clock\nrun 1s\n").string();
   const std::string bad = WriteScenario("bad.scenario", "load Tarquel Clock\nat 2s tap PgDnUp\n").string();
   const std::string asi = (kWindowsBuild / "clock_overlay/Tarquel Clock.asi").string();
+  const std::string utf16 = WriteScenario("utf16.scenario", std::string("\xFF\xFEl\0o\0a\0d\0", 10)).string();
   const struct {
     std::vector<std::string> args;
     std::string says;
@@ -89,7 +93,17 @@ TEST_F(EmulatorProgramTest, WhatCannotBeUsedIsToldInWordsWithStatus2) {
       {{"play", "--trace"}, "tarquel-emulator: --trace needs a file to write to"},
       {{"run", good, "--game-folder"}, "tarquel-emulator: --game-folder needs a folder"},
       {{"run", "missing.scenario"}, "tarquel-emulator: cannot read the scenario file missing.scenario\n"},
-      {{"run", bad}, bad + ":2: \"PgDnUp\" is not a key's name or code (PageUp, F12, A, 33, ...)\n"},
+      {{"run", bad}, bad + ":2: \"PgDnUp\" is not a key's name or code (PageUp, F12, A, digit 1, 33, ...)\n"},
+      {{"run", utf16}, utf16 + ":1: the file is UTF-16 text; save it as UTF-8 (or ASCII) and play it again\n"},
+      {{"run", Folder().string()}, "tarquel-emulator: " + Folder().string() + " is a folder, not a scenario file\n"},
+      {{"run", good, "--real-clock"}, "tarquel-emulator: --real-clock needs a time of day, such as 23:58\n"},
+      {{"run", good, "--real-clock", "24:00"},
+       "tarquel-emulator: --real-clock 24:00 is not a time of day from 00:00 to 23:59\n"},
+      {{"play", "--real-clock", "noon"},
+       "tarquel-emulator: --real-clock noon is not a time of day from 00:00 to 23:59\n"},
+      {{"run", good, TARQUEL_CLOCK_PLUGIN, TARQUEL_HALTGLIMMER_PLUGIN, TARQUEL_CLOCK_PLUGIN},
+       "tarquel-emulator: the plug-in Tarquel Clock is named twice on the command line; a game loads each plug-in "
+       "once\n"},
       {{"run", good, "--game-folder", "no such folder"},
        "tarquel-emulator: the game folder no such folder is not a folder that exists\n"},
       {{"run", good, "Nowhere.so"}, "tarquel-emulator: cannot load Nowhere.so: not found\n"},
@@ -146,14 +160,41 @@ TEST_F(EmulatorProgramTest, AScenarioOfOnePluginPlayedWithTheOtherFails) {
   const std::string clock = (kScenarios / "clock.scenario").string();
   const ProgramRun named = Run({"run", clock, TARQUEL_HALTGLIMMER_PLUGIN});
   EXPECT_EQ(named.status, 2);
-  EXPECT_EQ(named.err, clock +
-                           ":3: no plug-in named Tarquel Clock was given to play it with (given: Tarquel "
-                           "HaltGlimmer)\n");
+  EXPECT_EQ(named.err, clock + ":5: no plug-in named Tarquel Clock is played here (played: Tarquel HaltGlimmer)\n");
   WriteScenario("clock keys only.scenario", "game clock 07:05\nat 3s tap PageUp\nat 5s tap PageUp\nrun 1s\n");
   const ProgramRun unnamed = Run({"run", "clock keys only.scenario", TARQUEL_HALTGLIMMER_PLUGIN});
   EXPECT_EQ(unnamed.status, 1);
   EXPECT_EQ(unnamed.err,
             "Tarquel HaltGlimmer showed nothing all through the scenario: it drew no text and set no brake lights\n");
+}
+
+// A modder's test on both builds: the tick wraps 2296 ms in, the game clock passes midnight, the
+// computer's clock is set and runs on past midnight, and one expectation fails on purpose. Both
+// builds say the same, to the frame.
+TEST_F(EmulatorProgramTest, ExpectationsHoldBothBuildsToTheFrameAcrossTheWrapAndMidnight) {
+  WriteScenario("midnight.scenario",
+                "tick starts at 4294965000\n"
+                "real clock 23:59\n"
+                "load Tarquel Clock\n"
+                "game clock 23:59\n"
+                "at 2.4s expect shown Game Clock: 00:00\n"
+                "at 2.5s tap PageUp\n"
+                "expect not shown Game Clock\n"
+                "at 3s expect shown Real Clock: 23:59\n"
+                "at 61s expect shown Real Clock: 00:00\n"
+                "expect shown Real Clock: 23:59\n"
+                "run 1s\n");
+  const ProgramRun linux = Run({"run", "midnight.scenario", TARQUEL_CLOCK_PLUGIN});
+  EXPECT_EQ(linux.status, 1) << linux.err;
+  EXPECT_EQ(linux.err,
+            "midnight.scenario:10: expected shown Real Clock: 23:59 at +61008 ms (frame 3814); the screen showed: "
+            "\"Real Clock: 00:00\"\n");
+  EXPECT_THAT(linux.out, ::testing::EndsWith("\n5 expectations, 1 failed\n"));
+  const ProgramRun windows =
+      RunWindows({"run", "midnight.scenario", WindowsPath(kWindowsBuild / "clock_overlay/Tarquel Clock.asi")});
+  EXPECT_EQ(windows.status, linux.status);
+  EXPECT_EQ(windows.err, linux.err);
+  EXPECT_EQ(windows.out, linux.out);
 }
 
 // Both builds, with no plug-in named, play their own two; the output is the transcript's.
@@ -162,10 +203,10 @@ TEST_F(EmulatorProgramTest, BothBuildsPlayTheShippedScenarioOfBothPlugins) {
                                ReadFileBytes(kSource / "tests/transcripts/scenarios/both.txt");
   const ProgramRun linux = Run({"run", (kScenarios / "both.scenario").string()});
   EXPECT_EQ(linux.status, 0) << linux.err;
-  EXPECT_EQ(MaskRealClock(linux.out), expected);
+  EXPECT_EQ(linux.out, expected);
   const ProgramRun windows = RunWindows({"run", WindowsPath(kScenarios / "both.scenario")});
   EXPECT_EQ(windows.status, 0) << windows.err;
-  EXPECT_EQ(MaskRealClock(windows.out), expected);
+  EXPECT_EQ(windows.out, expected) << "the plug-ins' calendar time must be the emulator's";
 }
 
 }  // namespace

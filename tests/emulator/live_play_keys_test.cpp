@@ -17,12 +17,13 @@ namespace {
 
 emu::KeyMessage Held(uint32_t key) { return {.key = key, .previouslyDown = 1}; }
 
-// What the world says of itself, for comparing.
-std::string Describe(const emu::GameWorld& world) {
+// What the world says of itself at `tick`, for comparing. The game clock by its hour: play runs in
+// real time, and its minute may well turn while a slow build runs the case.
+std::string Describe(const emu::GameWorld& world, uint32_t tick) {
   std::ostringstream out;
   out << (world.inVehicle ? "in vehicle" : "on foot") << (world.vehicleStopped ? ", stopped" : ", moving")
       << (world.trailerAttached ? ", trailer" : ", no trailer") << (world.trailerStopped ? " stopped" : " moving")
-      << ", clock " << world.clockHours << ":" << world.clockMinutes;
+      << ", clock " << world.clock.MinutesAt(tick) / 60 << "h" << (world.clock.running ? "" : " stopped");
   return out.str();
 }
 
@@ -33,27 +34,34 @@ TEST(LivePlayKeys, WorldKeysSteerOnTheirFirstPressAndEveryKeyReachesThePlugins) 
     std::string world;
     bool over;
   } cases[] = {
-      {"nothing", {}, "on foot, moving, no trailer moving, clock 12:0", false},
-      {"V typed", {KeyPress('V'), KeyRelease('V')}, "in vehicle, moving, no trailer moving, clock 12:0", false},
+      {"nothing", {}, "on foot, moving, no trailer moving, clock 12h", false},
+      {"V typed", {KeyPress('V'), KeyRelease('V')}, "in vehicle, moving, no trailer moving, clock 12h", false},
       {"V held: its repeats and its release steer nothing more",
        {KeyPress('V'), Held('V'), Held('V'), KeyRelease('V')},
-       "in vehicle, moving, no trailer moving, clock 12:0",
+       "in vehicle, moving, no trailer moving, clock 12h",
        false},
       {"V twice",
        {KeyPress('V'), KeyRelease('V'), KeyPress('V'), KeyRelease('V')},
-       "on foot, moving, no trailer moving, clock 12:0",
+       "on foot, moving, no trailer moving, clock 12h",
        false},
-      {"S, T, R",
-       {KeyPress('S'), KeyPress('T'), KeyPress('R')},
-       "on foot, stopped, trailer stopped, clock 12:0",
+      {"S, T: the trailer hitched stands as the vehicle does",
+       {KeyPress('S'), KeyPress('T')},
+       "on foot, stopped, trailer stopped, clock 12h",
        false},
+      {"T, S, R", {KeyPress('T'), KeyPress('S'), KeyPress('R')}, "on foot, stopped, trailer stopped, clock 12h", false},
+      {"S, T, R", {KeyPress('S'), KeyPress('T'), KeyPress('R')}, "on foot, stopped, trailer moving, clock 12h", false},
       {"C twelve times: midnight, not 24:00", std::vector<emu::KeyMessage>(12, KeyPress('C')),
-       "on foot, moving, no trailer moving, clock 0:0", false},
-      {"C", {KeyPress('C')}, "on foot, moving, no trailer moving, clock 13:0", false},
-      {"Esc", {KeyPress(emu::kQuitKey)}, "on foot, moving, no trailer moving, clock 12:0", true},
+       "on foot, moving, no trailer moving, clock 0h", false},
+      {"C", {KeyPress('C')}, "on foot, moving, no trailer moving, clock 13h", false},
+      {"G: the game clock stops", {KeyPress('G')}, "on foot, moving, no trailer moving, clock 12h stopped", false},
+      {"G twice: it runs again",
+       {KeyPress('G'), KeyPress('G')},
+       "on foot, moving, no trailer moving, clock 12h",
+       false},
+      {"Esc", {KeyPress(emu::kQuitKey)}, "on foot, moving, no trailer moving, clock 12h", true},
       {"a key that steers nothing",
        {KeyPress('Q'), KeyRelease('Q')},
-       "on foot, moving, no trailer moving, clock 12:0",
+       "on foot, moving, no trailer moving, clock 12h",
        false},
   };
   for (const auto& c : cases) {
@@ -63,8 +71,9 @@ TEST(LivePlayKeys, WorldKeysSteerOnTheirFirstPressAndEveryKeyReachesThePlugins) 
     std::ostringstream trace;
     emu::LivePlay play(session, {TARQUEL_CLOCK_PLUGIN, TARQUEL_HALTGLIMMER_PLUGIN}, &trace);
     for (const emu::KeyMessage& key : c.keys) play.Key(key);
-    EXPECT_EQ(Describe(session.host().World()), c.world);
-    EXPECT_EQ(Describe(play.View().world), c.world) << "the view shows another world than the plug-ins see";
+    const uint32_t now = session.host().Tick();
+    EXPECT_EQ(Describe(session.host().World(), now), c.world);
+    EXPECT_EQ(Describe(play.View().world, now), c.world) << "the view shows another world than the plug-ins see";
     EXPECT_EQ(play.Over(), c.over);
     // Each message, once to each plug-in, as the trace tells.
     for (const char* plugin : {"Tarquel Clock", "Tarquel HaltGlimmer"})

@@ -97,7 +97,7 @@ TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
 
   // The game clock 2 s after the start: green and yellow cells in the screen's top row, at its
   // right, and the line spelt out under the screen.
-  std::string screen = terminal.WaitFor(std::regex("Game Clock: 12:00"), timeout);
+  std::string screen = terminal.WaitFor(std::regex("Game Clock: 12:0[0-9]"), timeout);
   ASSERT_TRUE(std::regex_search(screen, std::regex(R"(\n  at 89 % across, 1 % down)"))) << screen;
   const std::string coloured = terminal.Screen(true);
   EXPECT_TRUE(std::regex_search(coloured, std::regex(R"(\|[^\n]*\x1b\[(\d+;)*42m[^\n]*\x1b\[(\d+;)*43m)")))
@@ -137,7 +137,7 @@ TEST(LivePlayInATerminal, NamesTheHotKeysTheSettingsGive) {
     TmuxTerminal terminal(ShellQuote(TARQUEL_EMULATOR_PROGRAM) + " play --terminal --game-folder " +
                           ShellQuote(folder.string()));
     const auto timeout = std::chrono::seconds(15);
-    const std::string screen = terminal.WaitFor(std::regex("Game Clock: 12:00"), timeout);
+    const std::string screen = terminal.WaitFor(std::regex("Game Clock: 12:0[0-9]"), timeout);
     EXPECT_TRUE(std::regex_search(screen, std::regex(R"(Home +Tarquel Clock)"))) << screen;
     EXPECT_TRUE(std::regex_search(screen, std::regex(R"(code 300 \(never fires\) +Tarquel HaltGlimmer)"))) << screen;
     EXPECT_EQ(screen.find("Page Up"), std::string::npos) << "Page Up is no hot key here\n" << screen;

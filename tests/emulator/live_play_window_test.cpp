@@ -96,7 +96,7 @@ TEST(LivePlayInAWindowUnderWine, TheWindowsKeysReachThePluginsAndTheirTextsLandW
   // A new prefix takes about 15 s before the first window shows, a reused one 1-2 s.
   const std::string window = play.WaitForWindow(emu::kWindowTitle, 120s);
   display.Focus(window);
-  ASSERT_TRUE(WaitForTrace(trace, Holds("ADD_TEXT_STRING(\"~g~Game Clock: ~y~12:00\")"), 20s))
+  ASSERT_TRUE(WaitForTrace(trace, Holds("ADD_TEXT_STRING(\"~g~Game Clock: ~y~12:0"), 20s))
       << "the clock never drew the game clock; the trace:\n"
       << ReadFileBytes(trace) << "\n"
       << play.Output();

@@ -33,10 +33,13 @@ std::pair<int, std::string> Refusal(const std::string& text) {
 }
 
 TEST(ScenarioFileTest, ALineThatCannotBeReadIsToldByNumberAndReason) {
+  using namespace std::string_literals;
+  std::string stepsWithoutRepeat;
+  for (int i = 0; i <= 200'000; ++i) stepsWithoutRepeat += "tap F12\n";
   const struct {
-    const char* text;
+    std::string text;
     int line;
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {"at three tap F12", 1, "\"three\" is not a time: write it as 2.5s or 2500ms"},
       {"at 3 tap F12", 1, "\"3\" is not a time: write it as 2.5s or 2500ms"},
@@ -50,11 +53,46 @@ TEST(ScenarioFileTest, ALineThatCannotBeReadIsToldByNumberAndReason) {
       {"# a comment\n\nat 2s jump", 3,
        "no step \"jump\"; the steps are load, unload, settings, no settings, press, release, tap, on foot, in "
        "vehicle, vehicle stopped, vehicle moving, trailer hitched, trailer unhitched, trailer stopped, trailer "
-       "moving, trailer query flag, game clock, run, repeat"},
-      {"tap PgDnUp", 1, "\"PgDnUp\" is not a key's name or code (PageUp, F12, A, 33, ...)"},
+       "moving, trailer query flag, game clock, real clock, tick starts at, run, repeat, expect"},
+      {"at 3s", 1,
+       "a time alone is no step: write the step after it, as in \"at 3s tap F12\", or let time pass with \"run 3s\""},
+      {"tap PgDnUp", 1, "\"PgDnUp\" is not a key's name or code (PageUp, F12, A, digit 1, 33, ...)"},
+      // Digits: the digit's key and the code of that number are different keys.
+      {"tap 1", 1,
+       "\"1\" could be the digit key or the code 1: write \"tap digit 1\" for the key (code 49), or \"tap code 1\" "
+       "for the code"},
+      {"press -1", 1, "\"-1\" is not a key code: codes go from 0 to 4294967295, no sign"},
+      {"tap -9", 1, "\"-9\" is not a key code: codes go from 0 to 4294967295, no sign"},
+      {"tap -0", 1, "\"-0\" is not a key code: codes go from 0 to 4294967295, no sign"},
+      {"tap code +5", 1, "\"+5\" is not a key code: codes go from 0 to 4294967295, no sign"},
+      {"tap digit 10", 1, "\"digit 10\" is not a key's name or code (PageUp, F12, A, digit 1, 33, ...)"},
+      // What a message quotes, escaped and cut short.
+      {"tap \x01\x7f\xc3\xa9", 1,
+       "\"\\x01\\x7f\\xc3\\xa9\" is not a key's name or code (PageUp, F12, A, digit 1, 33, ...)"},
+      {"tap " + std::string(100'000, 'x'), 1,
+       "\"" + std::string(40, 'x') + "...\" is not a key's name or code (PageUp, F12, A, digit 1, 33, ...)"},
+      // The file's encoding.
+      {"\xEF\xBB\xBF# a comment\njump", 2,
+       "no step \"jump\"; the steps are load, unload, settings, no settings, press, release, tap, on foot, in "
+       "vehicle, vehicle stopped, vehicle moving, trailer hitched, trailer unhitched, trailer stopped, trailer "
+       "moving, trailer query flag, game clock, real clock, tick starts at, run, repeat, expect"},
+      {"\xFF\xFEt\0a\0p\0"s, 1, "the file is UTF-16 text; save it as UTF-8 (or ASCII) and play it again"},
+      {"t\0a\0p\0"s, 1, "the file is UTF-16 text; save it as UTF-8 (or ASCII) and play it again"},
       {"tap", 1, "which key? Write it as \"tap PageUp\" or \"tap 33\""},
       {"press F12 with Shift", 1, "only Alt can be held with a key: \"press F12 with Alt\""},
-      {"release 99999999999", 1, "\"99999999999\" is not a key code: codes go up to 4294967295"},
+      {"release 99999999999", 1, "\"99999999999\" is not a key code: codes go from 0 to 4294967295"},
+      {"real clock 7", 1, "\"7\" is not a time of day from 00:00 to 23:59"},
+      {"game clock -1:05", 1, "\"-1:05\" is not a time of day from 00:00 to 23:59"},
+      {"game clock halts", 1, "\"halts\" is not a time of day from 00:00 to 23:59"},
+      {"tick starts at 4294967296", 1, "\"4294967296\" is not a tick from 0 to 4294967295"},
+      {"tick starts at -1", 1, "\"-1\" is not a tick from 0 to 4294967295"},
+      {"tap F12\ntick starts at 0", 2, "the tick can only be set once, at 0 ms, before anything loads"},
+      {"at 1s tick starts at 0", 1, "the tick can only be set once, at 0 ms, before anything loads"},
+      {"expect shown", 1, "expect shown what? Write it as \"expect shown Game Clock: 07:05\""},
+      {"expect nothing shown at all", 1, "unexpected \"at all\" after \"expect nothing shown\""},
+      {"expect lights", 1,
+       "no expectation \"expect lights\"; write expect shown TEXT, expect not shown TEXT, expect nothing shown, "
+       "expect brake lights on vehicle, expect brake lights on trailer or expect no brake lights"},
       {"game clock 24:00", 1, "\"24:00\" is not a time of day from 00:00 to 23:59"},
       {"game clock 7:5", 1, "\"7:5\" is not a time of day from 00:00 to 23:59"},
       {"game clock", 1, "write it as \"game clock 07:05\""},
@@ -71,12 +109,13 @@ TEST(ScenarioFileTest, ALineThatCannotBeReadIsToldByNumberAndReason) {
       {"repeat 0\nend", 1, "\"0\" is not a number of times from 1 to 1000000"},
       {"repeat many\nend", 1, "\"many\" is not a number of times from 1 to 1000000"},
       {"repeat 2\n  at 1s tap F12\nend", 2, "a repeated step takes an \"after\" time, not \"at\""},
-      {"repeat 100001\n  tap F12\n  tap F12\nend", 1, "more than 200000 steps; repeat fewer times"},
+      {"repeat 100001\n  tap F12\n  tap F12\nend", 1, "more than 200000 steps, with the repeats; repeat fewer times"},
+      {stepsWithoutRepeat, 200'001, "more than 200000 steps: a scenario holds at most 200000"},
       {"repeat 1000\n  after 100s tap F12\nend", 1, "the scenario would last longer than 24 hours"},
       {"tap F12\nend", 2, "\"end\" closes nothing here"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Refusal(c.text), std::make_pair(c.line, std::string(c.reason))) << "scenario:\n" << c.text;
+    EXPECT_EQ(Refusal(c.text), std::make_pair(c.line, c.reason)) << "scenario:\n" << text::Escaped(c.text, 200);
   }
 }
 
@@ -158,7 +197,22 @@ TEST(ScenarioFileTest, WhatCannotBePlayedWithThePluginsGivenIsToldBeforeAnything
        {TARQUEL_HALTGLIMMER_PLUGIN},
        &throwaway,
        1,
-       "no plug-in named Tarquel Clock was given to play it with (given: Tarquel HaltGlimmer)"},
+       "no plug-in named Tarquel Clock is played here (played: Tarquel HaltGlimmer)"},
+      // Settings for a plug-in that is not played would be written and never read.
+      {"settings Tarquel Clok\n[Settings]\nend", both, &throwaway, 1,
+       "no plug-in named Tarquel Clok is played here (played: Tarquel Clock, Tarquel HaltGlimmer); did you mean "
+       "Tarquel Clock?"},
+      {"no settings Tarquel HaltGlimer", both, &throwaway, 1,
+       "no plug-in named Tarquel HaltGlimer is played here (played: Tarquel Clock, Tarquel HaltGlimmer); did you "
+       "mean Tarquel HaltGlimmer?"},
+      {"unload Tarquel Clocks", both, &throwaway, 1,
+       "no plug-in named Tarquel Clocks is played here (played: Tarquel Clock, Tarquel HaltGlimmer); did you mean "
+       "Tarquel Clock?"},
+      {"no settings Tarquel HaltGlimmer",
+       {TARQUEL_CLOCK_PLUGIN},
+       &throwaway,
+       1,
+       "no plug-in named Tarquel HaltGlimmer is played here (played: Tarquel Clock)"},
       {"load tarquel clock\nunload TARQUEL CLOCK", both, &throwaway, 0, ""},
       {"load Tarquel Clock\nat 1s load Tarquel Clock", both, &throwaway, 2, "Tarquel Clock is loaded already here"},
       {"load Tarquel Clock\nunload Tarquel HaltGlimmer", both, &throwaway, 2, "Tarquel HaltGlimmer is not loaded here"},
@@ -190,6 +244,62 @@ TEST(ScenarioFileTest, APluginThatShowsNothingAllThroughFailsThePlay) {
             "Tarquel HaltGlimmer showed nothing all through the scenario: it drew no text and set no brake lights\n");
 }
 
+// Each expectation is checked against the first frame at or after its time, after the steps of that
+// time: the frame a step at its time first affects. A failure names the line, the frame and what
+// the screen showed, and play goes on.
+TEST(ScenarioFileTest, ExpectationsHoldTheFrameAStepAtTheirTimeFirstAffects) {
+  const std::filesystem::path clock = TARQUEL_CLOCK_PLUGIN, haltGlimmer = TARQUEL_HALTGLIMMER_PLUGIN;
+  const struct {
+    const char* what;
+    std::filesystem::path plugin;
+    std::string text;
+    int status;
+    std::string problems;
+    std::string summary;
+  } cases[] = {
+      {"nothing shown is no failure when it is what the scenario expects", haltGlimmer,
+       "at 3s expect nothing shown\nexpect no brake lights\nrun 1s\n", 0, "", "2 expectations, 0 failed"},
+      {"an expectation at the very end is checked against the next frame", clock,
+       "at 3s expect shown Game Clock: 12:01\n", 0, "", "1 expectation, 0 failed"},
+      {"a failure, and play going on", clock,
+       "at 3s expect shown Real Clock\nexpect not shown Game Clock\nat 4s expect shown Game Clock\n", 1,
+       "scenario:1: expected shown Real Clock at +3008 ms (frame 189); the screen showed: \"Game Clock: 12:01\"\n"
+       "scenario:2: expected not shown Game Clock at +3008 ms (frame 189); the screen showed: \"Game Clock: "
+       "12:01\"\n",
+       "3 expectations, 2 failed"},
+      {"an at step between frames shows in the next frame", haltGlimmer,
+       "at 2.5s in vehicle\nat 3488ms expect no brake lights\nat 3.5s vehicle stopped\nexpect brake lights on "
+       "vehicle\n",
+       0, "", "2 expectations, 0 failed"},
+      {"an at step on a frame's time shows in that frame", haltGlimmer,
+       "at 2.5s in vehicle\nat 3504ms vehicle stopped\nexpect brake lights on vehicle\n", 0, "",
+       "1 expectation, 0 failed"},
+      {"a trailer hitched to a stopped vehicle stands", haltGlimmer,
+       "at 2.5s in vehicle\nvehicle stopped\nat 3s trailer hitched\nexpect brake lights on trailer\nexpect brake "
+       "lights on vehicle\n",
+       0, "", "2 expectations, 0 failed"},
+      {"the game clock stopped keeps how far into its minute it was", clock,
+       "at 1.5s game clock stops\nat 10s expect shown Game Clock: 12:00\ngame clock runs\nat 10.4s expect shown "
+       "Game Clock: 12:00\nat 10.6s expect shown Game Clock: 12:01\n",
+       0, "", "3 expectations, 0 failed"},
+      {"the game clock set runs from the minute set", clock,
+       "game clock 23:59\nat 3.9s expect shown Game Clock: 00:00\nat 4.1s expect shown Game Clock: 00:01\n", 0, "",
+       "2 expectations, 0 failed"},
+      {"the tick's wrap", clock,
+       "tick starts at 4294967000\nat 3s expect shown Game Clock: 12:01\nat 5s expect shown Game Clock: 12:02\n", 0, "",
+       "2 expectations, 0 failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const emu::GameFolder folder;
+    std::ostringstream out, problems;
+    const emu::Scenario scenario = emu::ParseScenario(c.text);
+    EXPECT_EQ(emu::PlayScenario(scenario, {{c.plugin}, &folder}, out, problems, false), c.status) << out.str();
+    EXPECT_EQ(problems.str(), c.problems);
+    EXPECT_THAT(out.str(), ::testing::EndsWith("\n" + c.summary + "\n"));
+  }
+}
+
 // The shipped scenarios, played with both plug-ins given: what the screen shows, and the whole
 // trace, against their golden transcripts. The same goldens hold the Windows build, under Wine.
 TEST(ShippedScenarios, PlayAsTheirTranscriptsSay) {
@@ -201,7 +311,7 @@ TEST(ShippedScenarios, PlayAsTheirTranscriptsSay) {
       std::ostringstream out, problems;
       EXPECT_EQ(PlayShippedScenario(std::string(name) + ".scenario", both, folder, out, problems, trace), 0);
       EXPECT_EQ(problems.str(), "");
-      ExpectTranscript(std::string("scenarios/") + name + (trace ? ".trace.txt" : ".txt"), MaskRealClock(out.str()));
+      ExpectTranscript(std::string("scenarios/") + name + (trace ? ".trace.txt" : ".txt"), out.str());
     }
   }
 }

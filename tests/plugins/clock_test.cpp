@@ -66,7 +66,7 @@ TEST_F(ClockTest, WithoutSettingsFileDrawsTheGameClockAtTheDefaultPlace) {
   Load();
   const FrameRecord& frame = RunToFirstPass();
   const screen::ScreenLine& text = OnlyText(frame);
-  EXPECT_EQ(text.text, kGameLabel + "12:00");
+  EXPECT_EQ(text.text, kGameLabel + GameClockIn(frame));
   EXPECT_EQ(std::bit_cast<uint32_t>(text.x), std::bit_cast<uint32_t>(static_cast<float>(89.0) * 0.01f));
   EXPECT_EQ(std::bit_cast<uint32_t>(text.y), std::bit_cast<uint32_t>(static_cast<float>(1.0) * 0.01f));
   EXPECT_EQ(std::bit_cast<uint32_t>(text.scaleX), 0x3E99999Au);
@@ -130,8 +130,8 @@ TEST_F(ClockTest, GameClockAsksMinutesThenHoursAndShowsTwoDigitsEach) {
   RunToFirstPass();
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].shown);
-    host().World().clockHours = cases[i].hours;
-    host().World().clockMinutes = cases[i].minutes;
+    host().World().clockHoursAnswer = cases[i].hours;
+    host().World().clockMinutesAnswer = cases[i].minutes;
     const FrameRecord& frame = host().RunFrame();
     EXPECT_EQ(OnlyText(frame).text, kGameLabel + cases[i].shown);
     const std::vector<HostEvent> events = EventsIn(frame);

@@ -136,7 +136,7 @@ TEST_F(TwoPluginsTest, BothDrawInTheSameFrame) {
   const FrameRecord& frame = RunThroughThePause();
   ASSERT_EQ(frame.texts.size(), 2u);
   EXPECT_EQ(NameOf(frame.texts[0].drawnBy), kClock) << "the first registered script draws first";
-  EXPECT_EQ(frame.texts[0].text, "~g~Game Clock: ~y~12:00");
+  EXPECT_EQ(frame.texts[0].text, "~g~Game Clock: ~y~" + GameClockIn(frame));
   EXPECT_EQ(NameOf(frame.texts[1].drawnBy), kHaltGlimmer);
   EXPECT_EQ(frame.texts[1].text, "HaltGlimmer Mod ~r~OFF");
 }

@@ -71,8 +71,8 @@ Play PlayDefaultScenario(const SamplePlugin& plugin, const std::optional<std::st
   EXPECT_EQ(PlayShippedScenario(plugin.scenario, {plugin.pluginPath}, folder, out, problems), 0) << problems.str();
   const Host& host = Host::Instance();
   Play play;
-  play.transcript = MaskRealClock(RenderTranscript(
-      host, GameSession::kDefaultStartTick, {{std::regex(R"((GetPrivateProfileStringA\(.*\) -> ).*)"), "$1(text)"}}));
+  play.transcript = RenderTranscript(host, GameSession::kDefaultStartTick,
+                                     {{std::regex(R"((GetPrivateProfileStringA\(.*\) -> ).*)"), "$1(text)"}});
   for (const HostEvent& event : host.Events())
     if (IsProfileRead(event)) play.reads.push_back(event);
   play.frames = host.Frames();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulator/platform/game_session.h"
+#include "shared/text/plain_text.h"
 #include "tests/support/single_plugin.h"
 
 namespace tarquel::test {
@@ -66,6 +67,12 @@ class PluginTest : public ::testing::Test {
 };
 
 // The three line endings Windows reads alike; fixtures are written with each.
+// The game clock as the world read it when `frame` ran: "12:01".
+inline std::string GameClockIn(const FrameRecord& frame) {
+  const int32_t minutes = Host::Instance().World().clock.MinutesAt(frame.tick);
+  return text::TwoDigits(minutes / 60) + ":" + text::TwoDigits(minutes % 60);
+}
+
 inline const std::vector<std::pair<std::string, std::string>>& LineEndings() {
   static const std::vector<std::pair<std::string, std::string>> endings = {
       {"CRLF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};

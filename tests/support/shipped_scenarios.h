@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,14 +25,6 @@ inline int PlayShippedScenario(const std::string& name, const std::vector<std::f
   const emu::ScenarioCast cast{plugins, &folder};
   emu::CheckScenario(scenario, cast);
   return emu::PlayScenario(scenario, cast, out, problems, trace, emu::Host::Keep::Everything);
-}
-
-// The local time on the real clock's line, which differs from run to run, as fixed text.
-inline std::string MaskRealClock(std::string text) {
-  static const std::regex tokens(R"(Real Clock: ~y~\d\d:\d\d)");
-  static const std::regex colours(R"(Real Clock: \[yellow\]\d\d:\d\d)");
-  text = std::regex_replace(text, tokens, "Real Clock: ~y~HH:MM");
-  return std::regex_replace(text, colours, "Real Clock: [yellow]HH:MM");
 }
 
 }  // namespace tarquel::test
