@@ -159,6 +159,11 @@ class Host {
   void SetWindowsDirectory(std::string directory) { windowsDirectory_ = std::move(directory); }
   const std::string& WindowsDirectory() const { return windowsDirectory_; }
 
+  // What the host leaves in the upper half of an answered result slot, as the game leaves what it
+  // will there: a plug-in that reads more than the low 32 bits of an integer result gets nonsense
+  // instead of a plausible value.
+  static constexpr uint64_t kResultUpperHalf = 0x5EED0000ull << 32;
+
   // --- the host functions, as the bindings forward them ---
   void ScriptRegister(const void* module, ScriptEntryFn entry);
   void ScriptUnregister(ScriptEntryFn entry);

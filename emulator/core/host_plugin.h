@@ -10,11 +10,9 @@
 
 namespace tarquel::emu {
 
-// What a result slot holds before its call has answered, and what the host leaves in the upper
-// half of an answered one: a plug-in that reads a stale slot or more than the low 32 bits gets
+// What a result slot holds before its call has answered: a plug-in that reads a stale slot gets
 // nonsense instead of a plausible value.
 constexpr uint64_t kPoisonedSlot = 0xBAADF00DBAADF00Dull;
-constexpr uint64_t kResultUpperHalf = 0x5EED0000ull << 32;
 
 // The plug-in whose code is calling the host on this thread: set by the loader around static
 // initialisation and DllMain, by the host around each keyboard callback, and around each resume

@@ -37,7 +37,8 @@ bool FrameMeets(const ScenarioStep& expectation, const FrameRecord& frame, const
 std::string ScreenSeen(const FrameRecord& frame, const GameWorld& world) {
   std::string seen;
   auto add = [&](const std::string& part) { seen += (seen.empty() ? "" : ", ") + part; };
-  for (const ScreenLine& line : frame.texts) add(text::Quoted(text::Escaped(screen::WithoutColourTokens(line.text), 100)));
+  for (const ScreenLine& line : frame.texts)
+    add(text::Quoted(text::Escaped(screen::WithoutColourTokens(line.text), 100)));
   for (int32_t handle : frame.brakeLightsSet) {
     if (handle == world.vehicle)
       add("brake lights on the vehicle");

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "common/script_host.h"
@@ -127,6 +130,16 @@ TEST_F(HostTest, RefusesCallSequencesTheRealHostWouldNotTake) {
          IdleForever();
        },
        "SET_BRAKE_LIGHTS(15106, 0): no vehicle has the handle 15106"},
+      {"an out cell off its 8-byte alignment",
+       [] {
+         alignas(8) static uint8_t cells[16];
+         nativeInit(native::VehicleTrailer);
+         nativePush64(0x3B02);
+         nativePush64(reinterpret_cast<uint64_t>(cells + 4));
+         nativeCall();
+         IdleForever();
+       },
+       "VEHICLE_TRAILER was given an out cell that is not an aligned 64-bit cell"},
       {"a script entry that returns", [] {}, "the script entry returned"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -160,6 +173,210 @@ TEST_F(HostTest, RefusesNativeCallsFromTheKeyboardThread) {
   ASSERT_TRUE(host.SendKeyFromOtherThread(KeyRelease(33)));
   EXPECT_THAT(host.Violations(),
               ElementsAre(HasSubstr("Test Script: nativeInit(CLOCK_HOURS) outside the script context")));
+}
+
+// What a keyboard callback received, argument by argument, and on which thread.
+struct Received {
+  DWORD key;
+  WORD repeats;
+  BYTE scanCode;
+  BOOL extended, altHeld, previouslyDown, released;
+  std::thread::id thread;
+};
+std::vector<Received> received;
+
+void RecordKey(DWORD key, WORD repeats, BYTE scanCode, BOOL extended, BOOL altHeld, BOOL previouslyDown,
+               BOOL released) {
+  received.push_back({key, repeats, scanCode, extended, altHeld, previouslyDown, released, std::this_thread::get_id()});
+}
+
+// Through the very function a plug-in registers its callback with, each argument reaches the
+// callback in its own place, whichever way the key is delivered: every flag set alone, so that
+// two swapped on the way show.
+TEST_F(HostTest, KeyboardCallbacksGetEachArgumentInItsPlaceAndOnTheThreadItCameFrom) {
+  const PluginId plugin = RunScript([] { IdleForever(); });
+  host.SetPhase(plugin, Phase::Attaching);
+  keyboardHandlerRegister(RecordKey);
+  host.SetPhase(plugin, Phase::Running);
+  const struct {
+    const char* what;
+    KeyMessage message;
+  } cases[] = {
+      {"Alt alone", {.key = 0x7B, .repeats = 1, .scanCode = 0x58, .altHeld = 1}},
+      {"was down alone", {.key = 0x21, .repeats = 3, .scanCode = 0x49, .previouslyDown = 1}},
+      {"released alone", {.key = 0x22, .repeats = 1, .scanCode = 0x51, .released = 1}},
+      {"extended alone", {.key = 0x2D, .repeats = 1, .scanCode = 0x52, .extended = 1}},
+      {"the widest values", {.key = 0xFFFFFFFF, .repeats = 0xFFFF, .scanCode = 0xFF}},
+  };
+  for (const bool otherThread : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (otherThread ? ", from another thread" : ", on the host's thread"));
+      received.clear();
+      ASSERT_TRUE(otherThread ? host.SendKeyFromOtherThread(c.message) : host.SendKey(c.message));
+      ASSERT_EQ(received.size(), 1u);
+      const Received& got = received[0];
+      EXPECT_EQ(got.key, c.message.key) << "key";
+      EXPECT_EQ(got.repeats, c.message.repeats) << "repeat count";
+      EXPECT_EQ(got.scanCode, c.message.scanCode) << "scan code";
+      EXPECT_EQ(got.extended, c.message.extended) << "extended";
+      EXPECT_EQ(got.altHeld, c.message.altHeld) << "Alt held";
+      EXPECT_EQ(got.previouslyDown, c.message.previouslyDown) << "was down";
+      EXPECT_EQ(got.released, c.message.released) << "released";
+      EXPECT_EQ(got.thread == std::this_thread::get_id(), !otherThread) << "the thread it was delivered on";
+    }
+  }
+  EXPECT_THAT(host.Violations(), IsEmpty());
+}
+
+// What a handle looks like in the cell and the slot the plug-in reads: its 32 bits in the low
+// half, never sign-extended over the upper half, which holds what the game leaves there.
+uint64_t characterSlot = 0;
+uint64_t trailerCell = 0;
+
+TEST_F(HostTest, HandlesFillTheLowHalfOfTheirSlotOrCellAndNothingMore) {
+  constexpr uint64_t kSentinel = 0xA5A5A5A5A5A5A5A5ull;
+  for (const int32_t handle : {0x4C03, -0x4C03, INT32_MIN, -1}) {
+    SCOPED_TRACE("handle " + std::to_string(handle));
+    host.Reset(1000);
+    GameWorld& world = host.World();
+    world.playerCharacter = handle;
+    world.trailer = handle;
+    world.inVehicle = true;
+    world.trailerAttached = true;
+    characterSlot = trailerCell = kSentinel;
+    RunScript([] {
+      nativeInit(native::PlayerCharacter);
+      characterSlot = *nativeCall();
+      nativeInit(native::VehicleTrailer);
+      nativePush64(0x3B02);
+      nativePush64(reinterpret_cast<uint64_t>(&trailerCell));
+      nativeCall();
+      IdleForever();
+    });
+    const uint64_t low = static_cast<uint32_t>(handle);
+    EXPECT_EQ(characterSlot, Host::kResultUpperHalf | low) << std::hex << "the result slot: 0x" << characterSlot;
+    EXPECT_EQ(trailerCell, (uint64_t{world.outCellUpperHalf} << 32) | low)
+        << std::hex << "the trailer's out cell: 0x" << trailerCell;
+    EXPECT_THAT(host.Violations(), IsEmpty());
+  }
+}
+
+// Natives and waits are taken only from a script that is running now: not from a script that has
+// run and waits, whatever thread or phase the call comes from.
+TEST_F(HostTest, RefusesNativeCallsWhereverTheScriptIsNotRunning) {
+  const struct {
+    const char* what;
+    void (*call)(Host& host, PluginId plugin);
+  } cases[] = {
+      {"a keyboard callback on the host's own thread, between frames",
+       [](Host& host, PluginId plugin) {
+         host.SetPhase(plugin, Phase::Attaching);
+         keyboardHandlerRegister([](DWORD, WORD, BYTE, BOOL, BOOL, BOOL, BOOL) { nativeInit(native::ClockHours); });
+         host.SetPhase(plugin, Phase::Running);
+         host.SendKey(KeyRelease(33));
+       }},
+      {"DllMain at unload, after the script has run",
+       [](Host& host, PluginId plugin) {
+         host.SetPhase(plugin, Phase::Detaching);
+         nativeInit(native::ClockHours);
+       }},
+      {"DllMain at load, before the script has started",
+       [](Host& host, PluginId) {
+         const PluginId another = host.AddPlugin("Test Script");
+         host.SetPhase(another, Phase::Attaching);
+         nativeInit(native::ClockHours);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.Reset(1000);
+    const PluginId plugin = RunScript([] { IdleForever(); });
+    host.RunFrame();
+    c.call(host, plugin);
+    EXPECT_THAT(host.Violations(),
+                ElementsAre(HasSubstr("Test Script: nativeInit(CLOCK_HOURS) outside the script context")));
+  }
+}
+
+TEST_F(HostTest, RefusesAScriptRegisteredWithAnotherModuleThanDllMainReceived) {
+  int otherModule = 0;
+  const PluginId plugin = host.AddPlugin("Test Script");
+  host.SetModule(plugin, &module);
+  host.SetPhase(plugin, Phase::Attaching);
+  host.ScriptRegister(&otherModule, [] { IdleForever(); });
+  EXPECT_THAT(host.Violations(),
+              ElementsAre(HasSubstr("Test Script: scriptRegister was given another module than DllMain received")));
+}
+
+// A call begun inside another is told, and the later call is answered alone: nothing pushed for
+// the abandoned one reaches it.
+uint64_t hoursSlot = 0;
+
+TEST_F(HostTest, AnInterleavedCallIsToldAndTheLaterCallIsAnsweredAlone) {
+  host.World().clock.Set(7 * 60 + 5, host.Tick());
+  RunScript([] {
+    nativeInit(native::TextScale);
+    nativePush64(0x3E99999A);
+    nativeInit(native::ClockHours);
+    hoursSlot = *nativeCall();
+    IdleForever();
+  });
+  EXPECT_EQ(hoursSlot, Host::kResultUpperHalf | 7);
+  EXPECT_THAT(host.Violations(),
+              ElementsAre(HasSubstr("Test Script: CLOCK_HOURS was begun inside an unfinished call of TEXT_SCALE")));
+}
+
+// Two plug-ins, one unloaded: the other's script goes on frame after frame and its callback still
+// gets every key, whichever of the two goes.
+int passes[2] = {0, 0};
+int keysSeen[2] = {0, 0};
+
+TEST_F(HostTest, OnePluginsUnloadLeavesTheOtherWhole) {
+  const ScriptEntryFn scripts[2] = {[] {
+                                      for (;;) {
+                                        ++passes[0];
+                                        scriptWait(0);
+                                      }
+                                    },
+                                    [] {
+                                      for (;;) {
+                                        ++passes[1];
+                                        scriptWait(0);
+                                      }
+                                    }};
+  const KeyboardHandlerFunction callbacks[2] = {[](DWORD, WORD, BYTE, BOOL, BOOL, BOOL, BOOL) { ++keysSeen[0]; },
+                                                [](DWORD, WORD, BYTE, BOOL, BOOL, BOOL, BOOL) { ++keysSeen[1]; }};
+  int modules[2] = {0, 0};
+  for (const int gone : {0, 1}) {
+    SCOPED_TRACE("plug-in " + std::to_string(gone) + " unloaded");
+    host.Reset(1000);
+    PluginId plugins[2];
+    for (int i = 0; i < 2; ++i) {
+      plugins[i] = host.AddPlugin(i == 0 ? "First" : "Second");
+      host.SetModule(plugins[i], &modules[i]);
+      host.SetPhase(plugins[i], Phase::Attaching);
+      scriptRegister(reinterpret_cast<HMODULE>(&modules[i]), scripts[i]);
+      keyboardHandlerRegister(callbacks[i]);
+      host.SetPhase(plugins[i], Phase::Running);
+    }
+    host.RunFrame();
+    host.SetPhase(plugins[gone], Phase::Detaching);
+    scriptUnregister(scripts[gone]);
+    keyboardHandlerUnregister(callbacks[gone]);
+    host.SetPhase(plugins[gone], Phase::Unloaded);
+    const int kept = 1 - gone;
+    passes[0] = passes[1] = keysSeen[0] = keysSeen[1] = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+      host.SendKey(KeyRelease(33));
+      host.RunFrame();
+    }
+    EXPECT_EQ(passes[kept], 3) << "the plug-in still loaded passes a frame at a time";
+    EXPECT_EQ(keysSeen[kept], 3) << "the plug-in still loaded gets every key";
+    EXPECT_EQ(passes[gone] + keysSeen[gone], 0) << "the plug-in unloaded runs no more";
+    EXPECT_EQ(host.PluginName(plugins[kept]), kept == 0 ? "First" : "Second");
+    EXPECT_EQ(host.KeyboardHandlers().size(), 1u);
+    EXPECT_THAT(host.Violations(), IsEmpty());
+  }
 }
 
 std::vector<uint32_t> resumedAt;
