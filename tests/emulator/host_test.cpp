@@ -1,15 +1,18 @@
 // The emulated host itself: its rules, its words, its time.
 //
 // The emulated host itself: that it refuses what the real host would not take, says so readably,
-// and keeps time and waits the way the game does. The scripts here are small functions run on
-// the host's script context directly, without a plug-in around them.
+// keeps time and waits the way the game does, and finds each native it knows, and no other, by its
+// hash. The scripts here are small functions run on the host's script context directly, without a
+// plug-in around them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/script_host.h"
 #include "emulator/core/host.h"
+#include "emulator/core/native_catalog.h"
 #include "emulator/platform/this_platform.h"
 
 namespace tarquel::emu {
@@ -160,6 +163,22 @@ TEST_F(HostTest, RefusesNativeCallsFromTheKeyboardThread) {
   ASSERT_TRUE(host.SendKeyFromOtherThread(KeyRelease(33)));
   EXPECT_THAT(host.Violations(),
               ElementsAre(HasSubstr("Test Script: nativeInit(CLOCK_HOURS) outside the script context")));
+}
+
+TEST(NativeCatalogTest, FindsEveryNativeByItsHashAndNoOtherHash) {
+  const auto& natives = AllNatives();
+  auto isNative = [&](uint64_t hash) {
+    return std::any_of(natives.begin(), natives.end(), [&](const NativeInfo& info) { return info.hash == hash; });
+  };
+  for (const NativeInfo& info : natives) {
+    EXPECT_EQ(FindNative(info.hash), &info) << info.name << " (" << HexText(info.hash) << ")";
+    // The hashes one bit away land all over the table, on its taken slots too.
+    for (int bit = 0; bit < 64; ++bit) {
+      const uint64_t near = info.hash ^ (uint64_t{1} << bit);
+      if (isNative(near)) continue;
+      EXPECT_EQ(FindNative(near), nullptr) << info.name << " with bit " << bit << " flipped: " << HexText(near);
+    }
+  }
 }
 
 std::vector<uint32_t> resumedAt;
