@@ -8,6 +8,12 @@
 
 namespace tarquel::emu {
 
+namespace {
+
+const ScreenLine kBlankLine;
+
+}  // namespace
+
 std::string DescribeDrawnText(const ScreenLine& text) {
   std::string out;
   for (const screen::ColouredRun& run : screen::ColourRuns(text.text))
@@ -31,8 +37,8 @@ Problem TextComposer::SetCentre(int32_t centred) {
   return std::nullopt;
 }
 
-Problem TextComposer::SetEdge(std::vector<int32_t> edge) {
-  pending_.edge = std::move(edge);
+Problem TextComposer::SetEdge(std::span<const int32_t> edge) {
+  pending_.edge.assign(edge.begin(), edge.end());
   return std::nullopt;
 }
 
@@ -51,20 +57,24 @@ Problem TextComposer::AddString(const std::string& text) {
 }
 
 Problem TextComposer::Draw(float x, float y, std::optional<ScreenLine>& drawn) {
-  if (!begun_) return "text was drawn with no text command begun";
+  if (!begun_) {
+    drawn.reset();
+    return "text was drawn with no text command begun";
+  }
   pending_.x = x;
   pending_.y = y;
   Problem unstyled = styled_ ? Problem() : Problem("text was drawn without a scale");
   drawn = pending_;
   // Style settings apply to one text command only.
-  pending_ = ScreenLine{};
-  styled_ = false;
-  begun_ = false;
+  Forget();
   return unstyled;
 }
 
-void TextComposer::EndFrame() {
-  pending_ = ScreenLine{};
+void TextComposer::EndFrame() { Forget(); }
+
+void TextComposer::Forget() {
+  // Copied from a blank line, which keeps the storage of the text and the edge; a move would not.
+  pending_ = kBlankLine;
   styled_ = false;
   begun_ = false;
 }
