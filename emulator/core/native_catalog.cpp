@@ -1,8 +1,10 @@
 // What the emulated host knows about each native it answers, and how it writes a call.
 #include "emulator/core/native_catalog.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -17,7 +19,14 @@ std::string HexText(uint64_t value) {
 
 std::string FloatText(float value) {
   char text[32] = "";
-  for (int digits = 1; digits <= 9; ++digits) {
+  // Fewer digits than the shortest form that reads back never do, so the search starts there.
+  int fewest = 1;
+  if (std::isfinite(value)) {
+    char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    fewest =
+        static_cast<int>(std::count_if(text, std::find(text, end, 'e'), [](char c) { return c >= '0' && c <= '9'; }));
+  }
+  for (int digits = fewest; digits <= 9; ++digits) {
     if (std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value)) < 0) return "?";
     if (std::strtof(text, nullptr) == value || value != value) break;
   }
