@@ -28,23 +28,27 @@ Problem TextComposer::SetScale(float x, float y) {
   pending_.scaleX = x;
   pending_.scaleY = y;
   styled_ = true;
+  blank_ = false;
   return std::nullopt;
 }
 
 Problem TextComposer::SetCentre(int32_t centred) {
   pending_.centred = centred;
+  blank_ = false;
   if (centred != 0 && centred != 1) return "text centring must be 0 or 1";
   return std::nullopt;
 }
 
 Problem TextComposer::SetEdge(std::span<const int32_t> edge) {
   pending_.edge.assign(edge.begin(), edge.end());
+  blank_ = false;
   return std::nullopt;
 }
 
 Problem TextComposer::Begin(const std::string& kind) {
   if (begun_) return "a text command was begun while another was still open";
   begun_ = true;
+  blank_ = false;
   pending_.text.clear();
   if (kind != "STRING") return "a text command must begin with \"STRING\"";
   return std::nullopt;
@@ -70,13 +74,16 @@ Problem TextComposer::Draw(float x, float y, std::optional<ScreenLine>& drawn) {
   return unstyled;
 }
 
-void TextComposer::EndFrame() { Forget(); }
+void TextComposer::EndFrame() {
+  if (!blank_) Forget();
+}
 
 void TextComposer::Forget() {
   // Copied from a blank line, which keeps the storage of the text and the edge; a move would not.
   pending_ = kBlankLine;
   styled_ = false;
   begun_ = false;
+  blank_ = true;
 }
 
 }  // namespace tarquel::emu

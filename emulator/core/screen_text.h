@@ -45,6 +45,7 @@ class TextComposer {
   ScreenLine pending_;
   bool styled_ = false;
   bool begun_ = false;
+  bool blank_ = true;  // nothing set since the line was last forgotten: the frame's end has nothing to forget
 };
 
 }  // namespace tarquel::emu
