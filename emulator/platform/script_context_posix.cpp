@@ -26,6 +26,7 @@
 #endif
 
 #if defined(TARQUEL_ASAN_FIBERS)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -63,6 +64,11 @@ class FcontextScriptContext final : public ScriptContext {
     stackSize_ = stack_.size - context::stack_traits::page_size();
     stackBottom_ = static_cast<char*>(stack_.sp) - stackSize_;
     script_ = context::detail::make_fcontext(stack_.sp, stackSize_, &Start);
+#if defined(TARQUEL_ASAN_FIBERS)
+    // The pages may be those of an earlier script's stack, poisoned by frames that never returned:
+    // swapcontext's interceptor cleared them at each switch, a plain jump does not.
+    __asan_unpoison_memory_region(stackBottom_, stackSize_);
+#endif
 #if defined(TARQUEL_TSAN_FIBERS)
     tsanScript_ = __tsan_create_fiber(0);
 #endif
@@ -71,6 +77,10 @@ class FcontextScriptContext final : public ScriptContext {
   ~FcontextScriptContext() override {
 #if defined(TARQUEL_TSAN_FIBERS)
     __tsan_destroy_fiber(tsanScript_);
+#endif
+#if defined(TARQUEL_ASAN_FIBERS)
+    // Dropped wherever the script stands: its frames' poison must not outlive the pages.
+    __asan_unpoison_memory_region(stackBottom_, stackSize_);
 #endif
     stacks_.deallocate(stack_);
   }
