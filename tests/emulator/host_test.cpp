@@ -174,9 +174,9 @@ TEST(NativeCatalogTest, FindsEveryNativeByItsHashAndNoOtherHash) {
     EXPECT_EQ(FindNative(info.hash), &info) << info.name << " (" << HexText(info.hash) << ")";
     // The hashes one bit away land all over the table, on its taken slots too.
     for (int bit = 0; bit < 64; ++bit) {
-      const uint64_t near = info.hash ^ (uint64_t{1} << bit);
-      if (isNative(near)) continue;
-      EXPECT_EQ(FindNative(near), nullptr) << info.name << " with bit " << bit << " flipped: " << HexText(near);
+      const uint64_t nearby = info.hash ^ (uint64_t{1} << bit);
+      if (isNative(nearby)) continue;
+      EXPECT_EQ(FindNative(nearby), nullptr) << info.name << " with bit " << bit << " flipped: " << HexText(nearby);
     }
   }
 }
