@@ -185,8 +185,8 @@ class Host {
   HostEvent NewEvent(EventKind kind, const Plugin* plugin) const;
   void Record(HostEvent event);
   void AddViolationOf(const Plugin* plugin, const std::string& what);
-  // The same for the calls a script makes dozens of times a frame: the words are built apart from
-  // the call's own code, so that a call that breaks no rule costs no more than its checks.
+  // The same for the calls a script makes dozens of times a frame: the words are built in a
+  // function of their own, out of the way of the call's checks.
   template <typename Words>
   [[gnu::noinline, gnu::cold]] void Refuse(const Plugin* plugin, Words words) {
     AddViolationOf(plugin, words());
