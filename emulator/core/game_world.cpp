@@ -116,7 +116,7 @@ WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t 
       else if (arg(1) != 1)
         answer.problem = "brake lights are only ever switched on, with 1";
       else
-        answer.brakeLightsSet.push_back(arg(0));
+        answer.brakeLightsSet = arg(0);
       break;
     case native::IsTrailerAttached:
       if (!IsKnownVehicle(world, arg(0))) answer.problem = UnknownHandle("vehicle", arg(0));

@@ -79,7 +79,7 @@ void ApplyWorldChange(GameWorld& world, WorldChange change, uint32_t tick, int32
 struct WorldAnswer {
   int32_t result = 0;
   Problem problem;
-  std::vector<int32_t> brakeLightsSet;  // vehicles whose lights this call set
+  std::optional<int32_t> brakeLightsSet;  // the vehicle whose lights this call set
 };
 
 // What the world has been asked so far in the current frame.

@@ -43,6 +43,7 @@ void Host::Reset(uint32_t startTick, bool realTime) {
   callingPlugin = kNoPlugin;
   inFrame_ = false;
   framesRun_ = 0;
+  runningScript_ = nullptr;
   world_ = GameWorld{};
   clockSetTime_.store(kClockNotSet);
   // The game starts at 12:00 with the play.
@@ -62,6 +63,7 @@ void Host::Reset(uint32_t startTick, bool realTime) {
   violations_.clear();
   violationsNotKept_ = 0;
   frames_.clear();
+  spareLines_.clear();
 }
 
 void Host::SetEventObserver(std::function<void(const HostEvent&)> observer) {
@@ -74,7 +76,7 @@ void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) {
   frameObserver_ = std::move(observer);
 }
 
-uint32_t Host::Tick() const { return realTime_ ? Platform().SystemTickMs() : tick_.load(std::memory_order_relaxed); }
+uint32_t Host::SystemTick() const { return Platform().SystemTickMs(); }
 
 void Host::SetRealClock(int32_t minutesSinceMidnight) {
   clockSetTick_.store(Tick(), std::memory_order_relaxed);
@@ -139,18 +141,12 @@ const std::string& Host::PluginName(PluginId id) const {
 PluginTally Host::Tally(PluginId id) const { return plugins_.at(static_cast<size_t>(id))->tally; }
 
 Host::Plugin* Host::Caller() const {
+  if (Plugin* script = ScriptCaller()) return script;
   const PluginId id = callingPlugin;
   return id >= 0 && static_cast<size_t>(id) < plugins_.size() ? plugins_[static_cast<size_t>(id)].get() : nullptr;
 }
 
-bool Host::OnScriptContext(const Plugin* caller) const {
-  return caller != nullptr && caller->context && caller->context->Running() &&
-         std::this_thread::get_id() == hostThread_;
-}
-
 // --- records ---
-
-bool Host::Recording() const { return keep_ == Keep::Everything || eventObserver_ != nullptr; }
 
 HostEvent Host::NewEvent(EventKind kind, const Plugin* plugin) const {
   HostEvent event;

@@ -88,7 +88,7 @@ class Host {
   // --- time ---
   // The tick the plug-ins read. In real time it is the system's clock; otherwise it is the host's
   // own and moves only when told.
-  uint32_t Tick() const;
+  uint32_t Tick() const { return realTime_ ? SystemTick() : tick_.load(std::memory_order_relaxed); }
   void SetTick(uint32_t tick) { tick_.store(tick, std::memory_order_relaxed); }
   // In real time, waits that long instead.
   void AdvanceTick(uint32_t ms);
@@ -183,15 +183,23 @@ class Host {
   Host();
   ~Host();
   const HostPlatform& Platform() const;
+  uint32_t SystemTick() const;
   Plugin* Caller() const;
-  bool OnScriptContext(const Plugin* caller) const;
+  Plugin* ScriptCaller() const;
   bool Recording() const;
   HostEvent NewEvent(EventKind kind, const Plugin* plugin) const;
   void Record(HostEvent event);
   void AddViolationOf(const Plugin* plugin, const std::string& what);
+  // The same for the calls a script makes dozens of times a frame: the words are built in a
+  // function of their own, out of the way of the call's checks.
+  template <typename Words>
+  [[gnu::noinline, gnu::cold]] void Refuse(const Plugin* plugin, Words words) {
+    AddViolationOf(plugin, words());
+  }
   FrameRecord& CurrentFrame() { return frames_.back(); }
   void ResumeIfDue(Plugin& plugin);
-  void AnswerNative(Plugin& plugin, NativeCallRecord& call);
+  void AnswerNative(Plugin& plugin);
+  void StartFrameRecord();
   void Deliver(const std::pair<PluginId, KeyboardHandler>& handler, const KeyMessage& message);
 
   const HostPlatform* platform_ = nullptr;
@@ -205,9 +213,12 @@ class Host {
   std::thread::id hostThread_;
   bool inFrame_ = false;
   uint64_t framesRun_ = 0;
+  // The plug-in whose script the host has resumed and that has not yet waited again.
+  Plugin* runningScript_ = nullptr;
 
   std::vector<std::unique_ptr<Plugin>> plugins_;
-  std::vector<PluginId> scripts_;  // registration order
+  std::vector<PluginId> scripts_;     // registration order
+  std::vector<PluginId> dueScripts_;  // those the current frame runs, taken at its start
   mutable std::mutex keyboardMutex_;
   std::vector<std::pair<PluginId, KeyboardHandler>> keyboards_;  // registration order
 
@@ -223,6 +234,8 @@ class Host {
   std::vector<std::string> violations_;
   size_t violationsNotKept_ = 0;
   std::vector<FrameRecord> frames_;
+  // Lines of frames no longer kept, whose storage the next lines drawn reuse.
+  std::vector<ScreenLine> spareLines_;
 
   std::string currentDirectory_;
   std::string windowsDirectory_;

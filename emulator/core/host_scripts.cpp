@@ -10,25 +10,26 @@
 
 namespace tarquel::emu {
 
+namespace {
+
+const FrameRecord kBlankFrame;
+
+}  // namespace
+
 const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
   if (std::this_thread::get_id() != hostThread_) throw std::logic_error("frames run on the host's thread");
   AdvanceTick(elapsedMs);
   size_t recordedBefore = 0;
   {
     std::lock_guard lock(recordMutex_);
-    if (keep_ == Keep::LastFrame) frames_.clear();
-    FrameRecord frame;
-    frame.index = ++framesRun_;
-    frame.tick = Tick();
-    frame.firstEvent = events_.size();
-    frames_.push_back(std::move(frame));
+    StartFrameRecord();
     recordedBefore = eventsRecorded_;
   }
   inFrame_ = true;
   asks_ = FrameAsks{};
   // A copy: nothing a script does may change who runs in this frame.
-  const std::vector<PluginId> due = scripts_;
-  for (PluginId id : due) ResumeIfDue(*plugins_[static_cast<size_t>(id)]);
+  dueScripts_ = scripts_;
+  for (PluginId id : dueScripts_) ResumeIfDue(*plugins_[static_cast<size_t>(id)]);
   inFrame_ = false;
   for (const std::unique_ptr<Plugin>& plugin : plugins_) {
     if (plugin->callOpen) {
@@ -47,6 +48,27 @@ const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
   return CurrentFrame();
 }
 
+void Host::StartFrameRecord() {
+  if (keep_ == Keep::LastFrame && !frames_.empty()) {
+    // The one record kept is reused, and its lines lend their storage to the lines drawn next, so
+    // that a long play allocates nothing frame after frame.
+    if (frames_.size() > 1) frames_.erase(frames_.begin(), frames_.end() - 1);
+    FrameRecord& frame = frames_.back();
+    if (spareLines_.empty())
+      std::swap(spareLines_, frame.texts);
+    else
+      for (ScreenLine& line : frame.texts) spareLines_.push_back(std::move(line));
+    // Copied from a blank record, which keeps the storage of its lists; a move would not.
+    frame = kBlankFrame;
+  } else {
+    frames_.emplace_back();
+  }
+  FrameRecord& frame = frames_.back();
+  frame.index = ++framesRun_;
+  frame.tick = Tick();
+  frame.firstEvent = events_.size();
+}
+
 void Host::ResumeIfDue(Plugin& plugin) {
   if (plugin.script == nullptr || plugin.phase != Phase::Running) return;
   if (!plugin.context) {
@@ -56,10 +78,9 @@ void Host::ResumeIfDue(Plugin& plugin) {
   }
   plugin.waiting = false;
   CurrentFrame().scriptRan = true;
-  {
-    CallingAs as(plugin.id);
-    plugin.context->Resume();
-  }
+  runningScript_ = &plugin;
+  plugin.context->Resume();
+  runningScript_ = nullptr;
   if (plugin.context->EntryReturned()) AddViolationOf(&plugin, "the script entry returned; it must never return");
 }
 
@@ -130,9 +151,9 @@ void Host::ScriptUnregister(ScriptEntryFn entry) {
 }
 
 void Host::ScriptWait(uint32_t ms) {
-  Plugin* plugin = Caller();
-  if (!OnScriptContext(plugin)) {
-    AddViolationOf(plugin, "scriptWait(" + std::to_string(ms) + ") outside the script context");
+  Plugin* plugin = ScriptCaller();
+  if (plugin == nullptr) {
+    AddViolationOf(Caller(), "scriptWait(" + std::to_string(ms) + ") outside the script context");
     return;
   }
   if (plugin->callOpen)

@@ -1,10 +1,13 @@
 // What the emulated host knows about each native it answers, and how it writes a call.
 #include "emulator/core/native_catalog.h"
 
-#include <bit>
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace tarquel::emu {
 
@@ -16,7 +19,14 @@ std::string HexText(uint64_t value) {
 
 std::string FloatText(float value) {
   char text[32] = "";
-  for (int digits = 1; digits <= 9; ++digits) {
+  // Fewer digits than the shortest form that reads back never do, so the search starts there.
+  int fewest = 1;
+  if (std::isfinite(value)) {
+    char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    fewest =
+        static_cast<int>(std::count_if(text, std::find(text, end, 'e'), [](char c) { return c >= '0' && c <= '9'; }));
+  }
+  for (int digits = fewest; digits <= 9; ++digits) {
     if (std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value)) < 0) return "?";
     if (std::strtof(text, nullptr) == value || value != value) break;
   }
@@ -45,15 +55,43 @@ const std::vector<NativeInfo>& AllNatives() {
   return natives;
 }
 
+namespace {
+
+// The catalogue by hash: an open-addressing table at most half full, so that a look-up, made at
+// every native call a plug-in begins, takes a probe or two, found or not.
+class NativeTable {
+ public:
+  explicit NativeTable(const std::vector<NativeInfo>& natives) {
+    if (natives.size() > kSlots / 2) throw std::logic_error("the native table is too small for the catalogue");
+    for (const NativeInfo& info : natives) {
+      size_t slot = Home(info.hash);
+      while (slots_[slot] != nullptr) slot = (slot + 1) % kSlots;
+      slots_[slot] = &info;
+    }
+  }
+
+  const NativeInfo* Find(uint64_t hash) const {
+    for (size_t slot = Home(hash); slots_[slot] != nullptr; slot = (slot + 1) % kSlots)
+      if (slots_[slot]->hash == hash) return slots_[slot];
+    return nullptr;
+  }
+
+ private:
+  static constexpr unsigned kSlotBits = 5;
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+
+  // The hash's bits mixed (Fibonacci hashing), so that hashes alike in their low bits spread too.
+  static size_t Home(uint64_t hash) { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)); }
+
+  std::array<const NativeInfo*, kSlots> slots_{};
+};
+
+}  // namespace
+
 const NativeInfo* FindNative(uint64_t hash) {
-  for (const NativeInfo& info : AllNatives())
-    if (info.hash == hash) return &info;
-  return nullptr;
+  static const NativeTable table(AllNatives());
+  return table.Find(hash);
 }
-
-float SlotAsFloat(uint64_t slot) { return std::bit_cast<float>(static_cast<uint32_t>(slot)); }
-
-int32_t SlotAsInt(uint64_t slot) { return static_cast<int32_t>(static_cast<uint32_t>(slot)); }
 
 std::string NativeName(uint64_t hash) {
   const NativeInfo* info = FindNative(hash);

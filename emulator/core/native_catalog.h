@@ -5,6 +5,7 @@
 // list, so that a wrong hash on their side shows up as an unknown native here.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,7 +23,7 @@ struct NativeInfo {
   bool hasResult;
 };
 
-// The natives this host answers; nullptr for any other hash.
+// The natives this host answers, found in a probe or two; nullptr for any other hash.
 const NativeInfo* FindNative(uint64_t hash);
 const std::vector<NativeInfo>& AllNatives();
 
@@ -55,9 +56,9 @@ struct NativeCallRecord {
 };
 
 // The slot as a float: its low 32 bits as single-precision bits.
-float SlotAsFloat(uint64_t slot);
+inline float SlotAsFloat(uint64_t slot) { return std::bit_cast<float>(static_cast<uint32_t>(slot)); }
 // The slot as a 32-bit integer: its low half, signed.
-int32_t SlotAsInt(uint64_t slot);
+inline int32_t SlotAsInt(uint64_t slot) { return static_cast<int32_t>(static_cast<uint32_t>(slot)); }
 
 // A readable rendering: "TEXT_SCALE(0.3f, 0.3f)", "IS_VEHICLE_STOPPED(vehicle 0x3B02) -> 1";
 // an unknown hash shows as its hex value with raw slots.

@@ -8,6 +8,12 @@
 
 namespace tarquel::emu {
 
+namespace {
+
+const ScreenLine kBlankLine;
+
+}  // namespace
+
 std::string DescribeDrawnText(const ScreenLine& text) {
   std::string out;
   for (const screen::ColouredRun& run : screen::ColourRuns(text.text))
@@ -22,23 +28,27 @@ Problem TextComposer::SetScale(float x, float y) {
   pending_.scaleX = x;
   pending_.scaleY = y;
   styled_ = true;
+  blank_ = false;
   return std::nullopt;
 }
 
 Problem TextComposer::SetCentre(int32_t centred) {
   pending_.centred = centred;
+  blank_ = false;
   if (centred != 0 && centred != 1) return "text centring must be 0 or 1";
   return std::nullopt;
 }
 
-Problem TextComposer::SetEdge(std::vector<int32_t> edge) {
-  pending_.edge = std::move(edge);
+Problem TextComposer::SetEdge(std::span<const int32_t> edge) {
+  pending_.edge.assign(edge.begin(), edge.end());
+  blank_ = false;
   return std::nullopt;
 }
 
 Problem TextComposer::Begin(const std::string& kind) {
   if (begun_) return "a text command was begun while another was still open";
   begun_ = true;
+  blank_ = false;
   pending_.text.clear();
   if (kind != "STRING") return "a text command must begin with \"STRING\"";
   return std::nullopt;
@@ -51,22 +61,29 @@ Problem TextComposer::AddString(const std::string& text) {
 }
 
 Problem TextComposer::Draw(float x, float y, std::optional<ScreenLine>& drawn) {
-  if (!begun_) return "text was drawn with no text command begun";
+  if (!begun_) {
+    drawn.reset();
+    return "text was drawn with no text command begun";
+  }
   pending_.x = x;
   pending_.y = y;
   Problem unstyled = styled_ ? Problem() : Problem("text was drawn without a scale");
   drawn = pending_;
   // Style settings apply to one text command only.
-  pending_ = ScreenLine{};
-  styled_ = false;
-  begun_ = false;
+  Forget();
   return unstyled;
 }
 
 void TextComposer::EndFrame() {
-  pending_ = ScreenLine{};
+  if (!blank_) Forget();
+}
+
+void TextComposer::Forget() {
+  // Copied from a blank line, which keeps the storage of the text and the edge; a move would not.
+  pending_ = kBlankLine;
   styled_ = false;
   begun_ = false;
+  blank_ = true;
 }
 
 }  // namespace tarquel::emu

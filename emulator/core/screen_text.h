@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,20 +26,26 @@ class TextComposer {
  public:
   Problem SetScale(float x, float y);
   Problem SetCentre(int32_t centred);
-  Problem SetEdge(std::vector<int32_t> edge);
+  Problem SetEdge(std::span<const int32_t> edge);
   Problem Begin(const std::string& kind);
   Problem AddString(const std::string& text);
   // Draws the open text command into `drawn`, which the caller puts on the screen; with no
-  // command open, nothing is drawn.
+  // command open, nothing is drawn and `drawn` comes back empty. A line `drawn` held before (one
+  // of an earlier frame) lends its storage to the next command, so that drawing frame after frame
+  // allocates nothing.
   Problem Draw(float x, float y, std::optional<ScreenLine>& drawn);
 
   // Ends the frame: forgets the style and any command left open, as the game does.
   void EndFrame();
 
  private:
+  // Back to no style and no command, keeping the line's storage.
+  void Forget();
+
   ScreenLine pending_;
   bool styled_ = false;
   bool begun_ = false;
+  bool blank_ = true;  // nothing set since the line was last forgotten: the frame's end has nothing to forget
 };
 
 }  // namespace tarquel::emu

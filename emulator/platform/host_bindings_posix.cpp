@@ -19,28 +19,38 @@
 
 using tarquel::emu::Host;
 
-void scriptRegister(HMODULE module, ScriptEntryFunction entry) { Host::Instance().ScriptRegister(module, entry); }
+namespace {
 
-void scriptUnregister(ScriptEntryFunction entry) { Host::Instance().ScriptUnregister(entry); }
+// The host, once RoutePluginCallsToHost has bound it: a plain load at each of the dozens of calls
+// the scripts make a frame, where Host::Instance() would check its guard and call.
+Host* routedHost = nullptr;
+
+Host& TheHost() { return routedHost != nullptr ? *routedHost : Host::Instance(); }
+
+}  // namespace
+
+void scriptRegister(HMODULE module, ScriptEntryFunction entry) { TheHost().ScriptRegister(module, entry); }
+
+void scriptUnregister(ScriptEntryFunction entry) { TheHost().ScriptUnregister(entry); }
 
 // Off Windows the plug-in's callback has the host's own argument types.
 void keyboardHandlerRegister(KeyboardHandlerFunction handler) {
-  Host::Instance().KeyboardRegister(tarquel::emu::HostTypedHandler(handler));
+  TheHost().KeyboardRegister(tarquel::emu::HostTypedHandler(handler));
 }
 
 void keyboardHandlerUnregister(KeyboardHandlerFunction handler) {
-  Host::Instance().KeyboardUnregister(reinterpret_cast<const void*>(handler));
+  TheHost().KeyboardUnregister(reinterpret_cast<const void*>(handler));
 }
 
-void scriptWait(DWORD ms) { Host::Instance().ScriptWait(ms); }
+void scriptWait(DWORD ms) { TheHost().ScriptWait(ms); }
 
-void nativeInit(UINT64 hash) { Host::Instance().NativeInit(hash); }
+void nativeInit(UINT64 hash) { TheHost().NativeInit(hash); }
 
-void nativePush64(UINT64 slot) { Host::Instance().NativePush(slot); }
+void nativePush64(UINT64 slot) { TheHost().NativePush(slot); }
 
-PUINT64 nativeCall() { return Host::Instance().NativeCall(); }
+PUINT64 nativeCall() { return TheHost().NativeCall(); }
 
-extern "C" DWORD GetTickCount() { return Host::Instance().Tick(); }
+extern "C" DWORD GetTickCount() { return TheHost().Tick(); }
 
 namespace {
 
@@ -56,7 +66,7 @@ time_t SystemTime() {
 // scenario or the command line sets it, else the system's. Defined here, it comes before the C
 // library's in the order the loader looks, as GetTickCount's does.
 extern "C" time_t time(time_t* out) noexcept {
-  const std::optional<int64_t> set = Host::Instance().SetClockTime();
+  const std::optional<int64_t> set = TheHost().SetClockTime();
   const time_t now = set ? static_cast<time_t>(*set) : SystemTime();
   if (out != nullptr) *out = now;
   return now;
@@ -108,10 +118,10 @@ class PosixPlatform final : public HostPlatform {
 // records the read as the calling plug-in's and reads through the platform above.
 const profile::ProfileRoute kToHost = {
     [](const char* section, const char* key, int32_t defaultValue, const char* fileName) {
-      return Host::Instance().ProfileInt(section, key, defaultValue, fileName);
+      return TheHost().ProfileInt(section, key, defaultValue, fileName);
     },
     [](const char* section, const char* key, const char* defaultValue, char* out, uint32_t size, const char* fileName) {
-      return Host::Instance().ProfileString(section, key, defaultValue, out, size, fileName);
+      return TheHost().ProfileString(section, key, defaultValue, out, size, fileName);
     },
 };
 
@@ -124,7 +134,10 @@ const HostPlatform& ThisPlatform() {
 
 // The plug-ins link against this library's own functions above; their settings reads come through
 // the shared reader's profile functions.
-void RoutePluginCallsToHost() { profile::RouteProfileReads(&kToHost); }
+void RoutePluginCallsToHost() {
+  routedHost = &Host::Instance();
+  profile::RouteProfileReads(&kToHost);
+}
 
 bool HostIsWine() { return false; }
 

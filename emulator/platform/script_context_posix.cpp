@@ -1,15 +1,22 @@
-// The script context off Windows: a ucontext on a stack of its own, behind a guard page.
-#include <sys/mman.h>
-#include <ucontext.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <stdexcept>
+// The script context off Windows: Boost.Context's switch, on a stack of its own behind a guard page.
+//
+// The switch is Boost.Context's fcontext, which saves and restores the registers a call must keep
+// and nothing else: no signal mask, so no system call, where swapcontext made one at every switch.
+// Its fiber class is not used, since dropping one unwinds the script's stack by running it once
+// more, while a script context must be dropped wherever it stands (its plug-in may be unloaded).
+#include <boost/context/detail/fcontext.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+#include <boost/context/stack_context.hpp>
+#include <boost/context/stack_traits.hpp>
+#include <cstddef>
+#include <new>
 
 #include "emulator/platform/emulator_error.h"
 #include "emulator/platform/host_bindings.h"
 
+// Debian's Boost.Context is not built to tell the sanitizers of its switches itself, so each
+// jump below is announced to them: AddressSanitizer must know which stack it is on,
+// ThreadSanitizer must not take the two stacks for one.
 #if defined(__SANITIZE_ADDRESS__)
 #define TARQUEL_ASAN_FIBERS 1
 #elif defined(__has_feature)
@@ -19,10 +26,10 @@
 #endif
 
 #if defined(TARQUEL_ASAN_FIBERS)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-// ThreadSanitizer must be told of each switch, or it takes the two stacks for one.
 #if defined(__SANITIZE_THREAD__)
 #define TARQUEL_TSAN_FIBERS 1
 #elif defined(__has_feature)
@@ -39,37 +46,46 @@ namespace tarquel::emu {
 
 namespace {
 
+namespace context = boost::context;
+using context::detail::fcontext_t;
+using context::detail::transfer_t;
+
 constexpr size_t kStackSize = size_t{512} * 1024;
 
-class UcontextScriptContext final : public ScriptContext {
+class FcontextScriptContext final : public ScriptContext {
  public:
-  explicit UcontextScriptContext(Entry entry) : ScriptContext(entry) {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    mappingSize_ = kStackSize + page;
-    mapping_ = mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping_ == MAP_FAILED) throw EmulatorError("no memory for a script stack");
-    mprotect(mapping_, page, PROT_NONE);
-    stackBase_ = static_cast<char*>(mapping_) + page;
-    getcontext(&script_);
-    script_.uc_stack.ss_sp = stackBase_;
-    script_.uc_stack.ss_size = kStackSize;
-    script_.uc_link = nullptr;
-    const auto self = reinterpret_cast<uintptr_t>(this);
-    makecontext(&script_, reinterpret_cast<void (*)()>(&Trampoline), 2, static_cast<unsigned int>(self >> 32),
-                static_cast<unsigned int>(self & 0xFFFFFFFFu));
+  explicit FcontextScriptContext(Entry entry) : ScriptContext(entry) {
+    try {
+      stack_ = stacks_.allocate();
+    } catch (const std::bad_alloc&) {
+      throw EmulatorError("no memory for a script stack");
+    }
+    // The stack grows down from sp; its lowest page is the guard.
+    stackSize_ = stack_.size - context::stack_traits::page_size();
+    stackBottom_ = static_cast<char*>(stack_.sp) - stackSize_;
+    script_ = context::detail::make_fcontext(stack_.sp, stackSize_, &Start);
+#if defined(TARQUEL_ASAN_FIBERS)
+    // The pages may be those of an earlier script's stack, poisoned by frames that never returned:
+    // swapcontext's interceptor cleared them at each switch, a plain jump does not.
+    __asan_unpoison_memory_region(stackBottom_, stackSize_);
+#endif
 #if defined(TARQUEL_TSAN_FIBERS)
     tsanScript_ = __tsan_create_fiber(0);
 #endif
   }
 
-  ~UcontextScriptContext() override {
+  ~FcontextScriptContext() override {
 #if defined(TARQUEL_TSAN_FIBERS)
     __tsan_destroy_fiber(tsanScript_);
 #endif
-    munmap(mapping_, mappingSize_);
+#if defined(TARQUEL_ASAN_FIBERS)
+    // Dropped wherever the script stands: its frames' poison must not outlive the pages.
+    __asan_unpoison_memory_region(stackBottom_, stackSize_);
+#endif
+    stacks_.deallocate(stack_);
   }
-  UcontextScriptContext(const UcontextScriptContext&) = delete;
-  UcontextScriptContext& operator=(const UcontextScriptContext&) = delete;
+  FcontextScriptContext(const FcontextScriptContext&) = delete;
+  FcontextScriptContext& operator=(const FcontextScriptContext&) = delete;
 
   void Resume() override {
     running_ = true;
@@ -79,9 +95,9 @@ class UcontextScriptContext final : public ScriptContext {
 #endif
 #if defined(TARQUEL_ASAN_FIBERS)
     void* hostFakeStack = nullptr;
-    __sanitizer_start_switch_fiber(&hostFakeStack, stackBase_, kStackSize);
+    __sanitizer_start_switch_fiber(&hostFakeStack, stackBottom_, stackSize_);
 #endif
-    swapcontext(&host_, &script_);
+    script_ = context::detail::jump_fcontext(script_, this).fctx;
 #if defined(TARQUEL_ASAN_FIBERS)
     __sanitizer_finish_switch_fiber(hostFakeStack, nullptr, nullptr);
 #endif
@@ -96,7 +112,7 @@ class UcontextScriptContext final : public ScriptContext {
 #if defined(TARQUEL_ASAN_FIBERS)
     __sanitizer_start_switch_fiber(&fakeStack_, hostStackBottom_, hostStackSize_);
 #endif
-    swapcontext(&script_, &host_);
+    host_ = context::detail::jump_fcontext(host_, nullptr).fctx;
 #if defined(TARQUEL_ASAN_FIBERS)
     __sanitizer_finish_switch_fiber(fakeStack_, &hostStackBottom_, &hostStackSize_);
 #endif
@@ -104,20 +120,23 @@ class UcontextScriptContext final : public ScriptContext {
   }
 
  private:
-  // makecontext passes int arguments only, so the context's address comes in two halves.
-  static void Trampoline(unsigned int high, unsigned int low) {
-    auto* self = reinterpret_cast<UcontextScriptContext*>((static_cast<uintptr_t>(high) << 32) | low);
+  // The context's first code, on its own stack: the jump that got here carries the context and
+  // where the host stands.
+  static void Start(transfer_t from) {
+    auto* self = static_cast<FcontextScriptContext*>(from.data);
+    self->host_ = from.fctx;
 #if defined(TARQUEL_ASAN_FIBERS)
     __sanitizer_finish_switch_fiber(nullptr, &self->hostStackBottom_, &self->hostStackSize_);
 #endif
     self->RunEntry();
   }
 
-  ucontext_t host_{};
-  ucontext_t script_{};
-  void* mapping_ = nullptr;
-  size_t mappingSize_ = 0;
-  char* stackBase_ = nullptr;
+  context::protected_fixedsize_stack stacks_{kStackSize};
+  context::stack_context stack_{};
+  char* stackBottom_ = nullptr;
+  size_t stackSize_ = 0;
+  fcontext_t script_ = nullptr;  // where the script stands while the host runs
+  fcontext_t host_ = nullptr;    // where the host stands while the script runs
 #if defined(TARQUEL_TSAN_FIBERS)
   void* tsanHost_ = nullptr;
   void* tsanScript_ = nullptr;
@@ -132,7 +151,7 @@ class UcontextScriptContext final : public ScriptContext {
 }  // namespace
 
 std::unique_ptr<ScriptContext> NewScriptContextHere(ScriptContext::Entry entry) {
-  return std::make_unique<UcontextScriptContext>(entry);
+  return std::make_unique<FcontextScriptContext>(entry);
 }
 
 }  // namespace tarquel::emu

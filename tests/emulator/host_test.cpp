@@ -1,11 +1,13 @@
 // The emulated host itself: its rules, its words, its time.
 //
 // The emulated host itself: that it refuses what the real host would not take, says so readably,
-// and keeps time and waits the way the game does. The scripts here are small functions run on
-// the host's script context directly, without a plug-in around them.
+// keeps time and waits the way the game does, and finds each native it knows, and no other, by its
+// hash. The scripts here are small functions run on the host's script context directly, without a
+// plug-in around them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "common/script_host.h"
 #include "emulator/core/host.h"
+#include "emulator/core/native_catalog.h"
 #include "emulator/platform/this_platform.h"
 
 namespace tarquel::emu {
@@ -376,6 +379,22 @@ TEST_F(HostTest, OnePluginsUnloadLeavesTheOtherWhole) {
     EXPECT_EQ(host.PluginName(plugins[kept]), kept == 0 ? "First" : "Second");
     EXPECT_EQ(host.KeyboardHandlers().size(), 1u);
     EXPECT_THAT(host.Violations(), IsEmpty());
+  }
+}
+
+TEST(NativeCatalogTest, FindsEveryNativeByItsHashAndNoOtherHash) {
+  const auto& natives = AllNatives();
+  auto isNative = [&](uint64_t hash) {
+    return std::any_of(natives.begin(), natives.end(), [&](const NativeInfo& info) { return info.hash == hash; });
+  };
+  for (const NativeInfo& info : natives) {
+    EXPECT_EQ(FindNative(info.hash), &info) << info.name << " (" << HexText(info.hash) << ")";
+    // The hashes one bit away land all over the table, on its taken slots too.
+    for (int bit = 0; bit < 64; ++bit) {
+      const uint64_t nearby = info.hash ^ (uint64_t{1} << bit);
+      if (isNative(nearby)) continue;
+      EXPECT_EQ(FindNative(nearby), nullptr) << info.name << " with bit " << bit << " flipped: " << HexText(nearby);
+    }
   }
 }
 
