@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kPanelWidth = 44;
 constexpr int kSmallestColumns = 80, kSmallestRows = 24;
+constexpr int kEscapeDelayMs = 25;
 
 // Colour pairs: the screen's cells by text colour, the same colours as letters, and the
 // screen's own background.
@@ -246,10 +247,13 @@ class Curses {
  public:
   Curses() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return;
-    set_escdelay(25);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) return;
     set_term(screen_);
+    // Esc quits, and ncurses holds a lone Esc back that long in case a key's escape sequence
+    // follows: 1 s by default, or ESCDELAY from the environment, which newterm reads and which
+    // overrides a delay set before it. A terminal sends a sequence's bytes together.
+    set_escdelay(kEscapeDelayMs);
     cbreak();
     noecho();
     keypad(stdscr, TRUE);

@@ -92,7 +92,9 @@ class TmuxTerminal {
 };
 
 TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
-  TmuxTerminal terminal(ShellQuote(TARQUEL_EMULATOR_PROGRAM) + " play --terminal");
+  // ncurses holds a lone Esc back for as long as ESCDELAY says, in case a key's escape sequence
+  // follows; this terminal asks for 10 s, and Esc must still quit at once.
+  TmuxTerminal terminal("ESCDELAY=10000 " + ShellQuote(TARQUEL_EMULATOR_PROGRAM) + " play --terminal");
   const auto timeout = std::chrono::seconds(15);
 
   // The game clock 2 s after the start: green and yellow cells in the screen's top row, at its
@@ -122,7 +124,8 @@ TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
   EXPECT_TRUE(std::regex_search(screen, std::regex(R"(brake lights set +none)"))) << screen;
 
   terminal.SendKeys("Escape");
-  EXPECT_EQ(terminal.ExitStatus(timeout), 0) << terminal.Screen() << terminal.Errors();
+  EXPECT_EQ(terminal.ExitStatus(std::chrono::seconds(5)), 0) << "Esc did not quit within 5 s; the screen:\n"
+                                                             << terminal.Screen() << terminal.Errors();
 }
 
 // The panel names the hot keys the settings give, and says of one that can never fire that it
