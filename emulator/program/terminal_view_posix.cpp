@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "emulator/program/live_views.h"
 #include "emulator/program/world_panel.h"
@@ -132,6 +134,22 @@ void Put(int row, int column, const std::string& text, int width) {
   mvaddnstr(row, column, Fit(text, width).c_str(), width);
 }
 
+// `text` in lines of at most `width` columns, broken at spaces only; nothing when a word is wider
+// than that or the lines are more than `rows`.
+std::optional<std::vector<std::string>> WordWrapped(const std::string& text, int width, int rows) {
+  std::vector<std::string> lines;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (static_cast<int>(word.size()) > width) return std::nullopt;
+    if (!lines.empty() && static_cast<int>(lines.back().size() + 1 + word.size()) <= width)
+      lines.back() += " " + word;
+    else
+      lines.push_back(word);
+  }
+  if (static_cast<int>(lines.size()) > rows) return std::nullopt;
+  return lines;
+}
+
 // The widest a panel's label column grows before a longer label just takes one space after it.
 constexpr size_t kLabelColumn = 10;
 
@@ -144,10 +162,7 @@ class TerminalView {
     int columns = 0, rows = 0;
     getmaxyx(stdscr, rows, columns);
     if (columns < kSmallestColumns || rows < kSmallestRows) {
-      Put(0, 0,
-          "The terminal is too small: make it at least " + std::to_string(kSmallestColumns) + " by " +
-              std::to_string(kSmallestRows) + ". Esc quits.",
-          columns);
+      DrawTooSmall(columns, rows);
       refresh();
       return;
     }
@@ -167,6 +182,26 @@ class TerminalView {
   }
 
  private:
+  // What the view needs, in as many whole words as the terminal has room for: the longest of the
+  // sayings that fits.
+  static void DrawTooSmall(int columns, int rows) {
+    const std::string needed = std::to_string(kSmallestColumns) + "x" + std::to_string(kSmallestRows);
+    const std::string sayings[] = {
+        "The terminal is too small for live play: make it at least " + std::to_string(kSmallestColumns) +
+            " columns by " + std::to_string(kSmallestRows) + " rows (it is " + std::to_string(columns) + " by " +
+            std::to_string(rows) + "). Esc quits.",
+        "Too small: live play needs " + needed + ". Esc quits.",
+        "Needs " + needed,
+        needed,
+    };
+    for (const std::string& saying : sayings) {
+      if (const std::optional<std::vector<std::string>> lines = WordWrapped(saying, columns, rows)) {
+        for (size_t row = 0; row < lines->size(); ++row) Put(static_cast<int>(row), 0, (*lines)[row], columns);
+        return;
+      }
+    }
+  }
+
   void DrawScreen(int top, int left, int gridColumns, int gridRows, const LiveView& view) {
     const screen::CellGrid grid = screen::ScreenCells(view.texts, gridColumns, gridRows);
     // Plain ASCII for the border: every terminal and every capture of one shows it alike.
