@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "emulator/core/game_world.h"
@@ -132,7 +133,10 @@ class Host {
   std::vector<HostEvent> EventsOf(EventKind kind) const;
   // The events recorded while `frame` ran, when everything is kept.
   std::vector<HostEvent> EventsIn(const FrameRecord& frame) const;
-  // "Tarquel Clock: unknown native 0x1234 (while running, frame 3)"
+  // Each distinct violation once, in the order each first came: "Tarquel Clock: unknown native
+  // 0x1234 (while running, frame 3)", or, for one that came again, how often and in which frames:
+  // "Tarquel Clock: unknown native 0x1234 (while running; 212 times, frames 3 to 214)". A plug-in
+  // that breaks rules in new ways for ever is told of up to a bound, then counted.
   std::vector<std::string> Violations() const;
   // Recorded as a violation of whichever plug-in is calling on this thread, if any.
   void AddViolation(const std::string& what);
@@ -215,7 +219,16 @@ class Host {
   std::function<void(const FrameRecord&)> frameObserver_;
   std::vector<HostEvent> events_;
   size_t eventsRecorded_ = 0;
-  std::vector<std::string> violations_;
+  // One distinct violation: whose, what and in which phase, how often, and the frames it came in
+  // first and last (0: before the first frame).
+  struct ViolationRecord {
+    std::string text;  // "Tarquel Clock: unknown native 0x1234 (while running"
+    uint64_t count = 0;
+    uint64_t firstFrame = 0;
+    uint64_t lastFrame = 0;
+  };
+  std::vector<ViolationRecord> violations_;
+  std::unordered_map<std::string, size_t> violationIndex_;  // by text
   size_t violationsNotKept_ = 0;
   std::vector<FrameRecord> frames_;
 

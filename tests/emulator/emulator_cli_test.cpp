@@ -148,11 +148,14 @@ TEST_F(EmulatorProgramTest, TheWindowsBuildSaysWhatAFileIsInWords) {
   }
 }
 
+// It breaks the rule in every frame from 2 s on: one line tells it all.
 TEST_F(EmulatorProgramTest, APluginThatBreaksTheHostsRulesFailsTheRunByName) {
   WriteScenario("any.scenario", "run 3s\n");
   const ProgramRun run = Run({"run", "any.scenario", TARQUEL_RULE_BREAKER_PLUGIN});
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("violation: Tarquel Rulebreaker: unknown native 0x123456789abcdef (while running"));
+  EXPECT_EQ(run.err,
+            "violation: Tarquel Rulebreaker: unknown native 0x123456789abcdef (while running; 63 times, frames 126 to "
+            "188)\n");
 }
 
 // Played with a plug-in it does not show, a scenario is no silent pass.
