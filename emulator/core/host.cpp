@@ -43,6 +43,7 @@ void Host::Reset(uint32_t startTick, bool realTime) {
   callingPlugin = kNoPlugin;
   inFrame_ = false;
   framesRun_ = 0;
+  scriptTurn_.store(0, std::memory_order_relaxed);
   world_ = GameWorld{};
   clockSetTime_.store(kClockNotSet);
   // The game starts at 12:00 with the play.

@@ -111,6 +111,14 @@ class Host {
   const FrameRecord& RunFrameWhenWaitEnds();
   // Runs frames of kFrameMs until at least `ms` have passed.
   void RunFor(uint32_t ms);
+  // The script running now, from any thread: whose, and which of the host's turns it is (each
+  // resume of a script starts a new one). A script that never waits holds the game's only thread,
+  // and a watchdog elsewhere can tell it by a turn that never ends.
+  struct ScriptTurn {
+    uint32_t number = 0;
+    PluginId plugin = kNoPlugin;  // none between turns
+  };
+  ScriptTurn RunningScript() const;
   // The frames kept: all since the last Reset, or only the last one.
   const std::vector<FrameRecord>& Frames() const { return frames_; }
   const FrameRecord& LastFrame() const;
@@ -204,6 +212,9 @@ class Host {
   std::thread::id hostThread_;
   bool inFrame_ = false;
   uint64_t framesRun_ = 0;
+  // The turn's number in the upper half, its plug-in's id + 1 in the lower (0 between turns), so
+  // that a watchdog reads both at once.
+  std::atomic<uint64_t> scriptTurn_{0};
 
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<PluginId> scripts_;  // registration order

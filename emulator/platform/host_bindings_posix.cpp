@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include "common/script_host.h"
@@ -127,6 +128,8 @@ const HostPlatform& ThisPlatform() {
 void RoutePluginCallsToHost() { profile::RouteProfileReads(&kToHost); }
 
 bool HostIsWine() { return false; }
+
+void EndProcessNow(int status) { std::_Exit(status); }
 
 std::filesystem::path ProgramPath() {
   std::error_code ignored;

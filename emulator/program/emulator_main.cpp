@@ -1,5 +1,8 @@
 // tarquel-emulator: the plug-ins in an emulated game, played through a scenario or live.
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "emulator/program/live_play.h"
 #include "emulator/program/live_views.h"
 #include "emulator/program/scenario_player.h"
+#include "emulator/program/script_watchdog.h"
 #include "shared/text/plain_text.h"
 #include "shared/text/problem.h"
 
@@ -24,6 +28,7 @@ namespace {
 using tarquel::UsageError;
 using tarquel::emu::GameFolder;
 using tarquel::emu::GameSession;
+using tarquel::emu::ScriptWatchdog;
 
 constexpr int kUsageStatus = 2;
 
@@ -155,6 +160,43 @@ bool PluginsUsable(const std::vector<std::filesystem::path>& plugins) {
   return usable;
 }
 
+// How long one turn of a plug-in's script may last: ScriptWatchdog's limit, or as many
+// milliseconds as TARQUEL_EMULATOR_SCRIPT_LIMIT_MS says, for the tests of the watch, which would
+// otherwise wait the whole limit on each build.
+std::chrono::milliseconds ScriptTurnLimit() {
+  // Read before the watch's thread starts, and nothing sets the environment.
+  const char* set = std::getenv("TARQUEL_EMULATOR_SCRIPT_LIMIT_MS");  // NOLINT(concurrency-mt-unsafe)
+  if (set != nullptr) {
+    const std::string text = set;
+    int64_t ms = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (error == std::errc() && end == text.data() + text.size() && ms > 0) return std::chrono::milliseconds(ms);
+  }
+  return ScriptWatchdog::kDefaultLimit;
+}
+
+// A script that never waits holds the game for good: it is named, and the process ends at once,
+// since the game's thread will never come back to end it otherwise; the terminal is put back first,
+// and a throwaway game folder removed, as the ending would have.
+ScriptWatchdog WatchScripts(const GameFolder& folder) {
+  const std::chrono::milliseconds limit = ScriptTurnLimit();
+  const std::string lasted =
+      limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s" : std::to_string(limit.count()) + " ms";
+  return ScriptWatchdog(tarquel::emu::BoundHost(), limit, [lasted, &folder](const std::string& plugin) {
+    tarquel::emu::AbandonView();
+    std::cout.flush();
+    if (folder.Throwaway()) {
+      // Out of it first: Windows keeps a process's current directory from being removed.
+      std::error_code ignored;
+      std::filesystem::current_path(folder.Path().parent_path(), ignored);
+      std::filesystem::remove_all(folder.Path(), ignored);
+    }
+    std::cerr << "tarquel-emulator: stopped: " << plugin << "'s script ran " << lasted
+              << " without calling scriptWait, which freezes the game (a script must wait in every frame)\n";
+    tarquel::emu::EndProcessNow(1);
+  });
+}
+
 std::unique_ptr<GameFolder> MakeGameFolder(const std::optional<std::string>& named) {
   return named ? std::make_unique<GameFolder>(std::filesystem::path(*named)) : std::make_unique<GameFolder>();
 }
@@ -184,6 +226,7 @@ int Run(const Arguments& args) {
     std::cout << "Playing " << name << " in "
               << (folder->Throwaway() ? "a throwaway game folder" : "the game folder " + folder->Path().string())
               << "\n";
+    const ScriptWatchdog watchdog = WatchScripts(*folder);
     const int status = tarquel::emu::PlayScenario(scenario, cast, std::cout, std::cerr, args.trace);
     std::cout.flush();
     return status;
@@ -206,6 +249,7 @@ int Play(const Arguments& args) {
   }
   tarquel::emu::GameSession session(folder->Path(), 0, true);
   if (args.realClock) session.host().SetRealClock(*args.realClock);
+  const ScriptWatchdog watchdog = WatchScripts(*folder);
   // Loaded before the view starts, so that a file that cannot be loaded is said on a plain console.
   tarquel::emu::LivePlay play(session, args.plugins, args.traceFile ? &traceFile : nullptr);
   const int status =

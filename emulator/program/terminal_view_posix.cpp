@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <sstream>
@@ -280,11 +281,15 @@ class TerminalView {
 // which would end the program with a message of its own where there is no terminal.
 class Curses {
  public:
+  // The terminal is ncurses's now, for AbandonView.
+  static inline std::atomic<bool> active{false};
+
   Curses() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return;
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) return;
     set_term(screen_);
+    active = true;
     // Esc quits, and ncurses holds a lone Esc back that long in case a key's escape sequence
     // follows: 1 s by default, or ESCDELAY from the environment, which newterm reads and which
     // overrides a delay set before it. A terminal sends a sequence's bytes together.
@@ -306,6 +311,7 @@ class Curses {
   }
   ~Curses() {
     if (screen_ == nullptr) return;
+    active = false;
     endwin();
     delscreen(screen_);
   }
@@ -316,6 +322,11 @@ class Curses {
 };
 
 }  // namespace
+
+// The view's thread is stuck in a plug-in's script, never inside ncurses, when this is called.
+void AbandonView() {
+  if (Curses::active) endwin();
+}
 
 int PlayInTerminal(LivePlay& play, std::ostream& problems) {
   Curses curses;

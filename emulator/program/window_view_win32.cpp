@@ -229,6 +229,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
+// The window goes with the process; nothing to put back.
+void AbandonView() {}
+
 int PlayInWindow(LivePlay& play, std::ostream& problems) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};

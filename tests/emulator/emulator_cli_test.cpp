@@ -38,12 +38,12 @@ class EmulatorProgramTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  ProgramRun Run(const std::vector<std::string>& args) const {
-    return RunProgram(TARQUEL_EMULATOR_PROGRAM, args, Folder());
+  ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) const {
+    return RunProgram(TARQUEL_EMULATOR_PROGRAM, args, Folder(), "", environment);
   }
   // The Windows build under Wine, its console's CR LF line endings read as LF.
-  ProgramRun RunWindows(const std::vector<std::string>& args) const {
-    ProgramRun run = RunProgram(TARQUEL_EMULATOR_WINDOWS_PROGRAM, args, Folder(), TARQUEL_WINE_RUN);
+  ProgramRun RunWindows(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) const {
+    ProgramRun run = RunProgram(TARQUEL_EMULATOR_WINDOWS_PROGRAM, args, Folder(), TARQUEL_WINE_RUN, environment);
     for (std::string* text : {&run.out, &run.err})
       for (size_t at; (at = text->find("\r\n")) != std::string::npos;) text->erase(at, 1);
     return run;
@@ -156,6 +156,28 @@ TEST_F(EmulatorProgramTest, APluginThatBreaksTheHostsRulesFailsTheRunByName) {
   EXPECT_EQ(run.err,
             "violation: Tarquel Rulebreaker: unknown native 0x123456789abcdef (while running; 63 times, frames 126 to "
             "188)\n");
+}
+
+// A script that never waits would freeze the game for good: both builds name its plug-in and end
+// with status 1 once its turn has lasted the limit (cut from 5 s here), what the screen showed
+// before it printed. The terminal's play is put back as it was (live_play_test).
+TEST_F(EmulatorProgramTest, AScriptThatNeverWaitsIsNamedAndEndsTheRun) {
+  WriteScenario("spin.scenario", "load Tarquel Clock\nat 1s load Tarquel Spinner\nrun 10s\n");
+  const std::vector<std::string> limit = {"TARQUEL_EMULATOR_SCRIPT_LIMIT_MS=300"};
+  const std::string says =
+      "tarquel-emulator: stopped: Tarquel Spinner's script ran 300 ms without calling scriptWait, which freezes the "
+      "game (a script must wait in every frame)\n";
+  const ProgramRun linux = Run({"run", "spin.scenario", TARQUEL_CLOCK_PLUGIN, TARQUEL_SPINNER_PLUGIN}, limit);
+  EXPECT_EQ(linux.status, 1);
+  EXPECT_EQ(linux.err, says);
+  EXPECT_THAT(linux.out, HasSubstr("+1000 ms: load Tarquel Spinner\n"));
+  const ProgramRun windows =
+      RunWindows({"run", "spin.scenario", WindowsPath(kWindowsBuild / "clock_overlay/Tarquel Clock.asi"),
+                  WindowsPath(kWindowsBuild / "tests/plugins/Tarquel Spinner.asi")},
+                 limit);
+  EXPECT_EQ(windows.status, 1);
+  EXPECT_EQ(windows.err, says);
+  EXPECT_EQ(windows.out, linux.out);
 }
 
 // Played with a plug-in it does not show, a scenario is no silent pass.

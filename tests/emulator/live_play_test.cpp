@@ -68,6 +68,10 @@ class TmuxTerminal {
     while (!size.empty() && size.back() == '\n') size.pop_back();
     return size;
   }
+  // Whether the terminal shows its alternate screen, as a full-screen program has it while it runs.
+  bool AlternateScreen() const {
+    return Output(Tmux() + " display-message -p -t 0 '#{alternate_on}'").starts_with("1");
+  }
   void Resize(int columns, int rows) const {
     Output(Tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
@@ -137,6 +141,18 @@ TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
   terminal.SendKeys("Escape");
   EXPECT_EQ(terminal.ExitStatus(std::chrono::seconds(5)), 0) << "Esc did not quit within 5 s; the screen:\n"
                                                              << terminal.Screen() << terminal.Errors();
+}
+
+// A script that never waits would freeze the game: play names its plug-in once its turn has lasted
+// the limit (cut from 5 s here) and ends with status 1, the terminal put back as it was first.
+TEST(LivePlayInATerminal, AScriptThatNeverWaitsEndsThePlayWithTheTerminalPutBack) {
+  TmuxTerminal terminal("TARQUEL_EMULATOR_SCRIPT_LIMIT_MS=300 " + ShellQuote(TARQUEL_EMULATOR_PROGRAM) +
+                        " play --terminal " + ShellQuote(TARQUEL_SPINNER_PLUGIN));
+  EXPECT_EQ(terminal.ExitStatus(std::chrono::seconds(15)), 1) << terminal.Screen() << terminal.Errors();
+  EXPECT_EQ(terminal.Errors(),
+            "tarquel-emulator: stopped: Tarquel Spinner's script ran 300 ms without calling scriptWait, which freezes "
+            "the game (a script must wait in every frame)\n");
+  EXPECT_FALSE(terminal.AlternateScreen()) << "the terminal was left as the view had it";
 }
 
 // The screen's words, one space between each, as a reader takes them in whatever lines they stand.
