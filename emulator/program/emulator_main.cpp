@@ -20,6 +20,7 @@
 #include "emulator/program/live_views.h"
 #include "emulator/program/scenario_player.h"
 #include "emulator/program/script_watchdog.h"
+#include "emulator/program/wine_reading_notes.h"
 #include "shared/text/plain_text.h"
 #include "shared/text/problem.h"
 
@@ -227,7 +228,9 @@ int Run(const Arguments& args) {
               << (folder->Throwaway() ? "a throwaway game folder" : "the game folder " + folder->Path().string())
               << "\n";
     const ScriptWatchdog watchdog = WatchScripts(*folder);
-    const int status = tarquel::emu::PlayScenario(scenario, cast, std::cout, std::cerr, args.trace);
+    tarquel::emu::WineReadingNoteTeller notes(std::cerr, tarquel::emu::HostIsWine());
+    const int status = tarquel::emu::PlayScenario(scenario, cast, std::cout, std::cerr, args.trace,
+                                                  tarquel::emu::Host::Keep::LastFrame, &notes);
     std::cout.flush();
     return status;
   } catch (const tarquel::emu::ScenarioError& error) {
@@ -250,6 +253,9 @@ int Play(const Arguments& args) {
   tarquel::emu::GameSession session(folder->Path(), 0, true);
   if (args.realClock) session.host().SetRealClock(*args.realClock);
   const ScriptWatchdog watchdog = WatchScripts(*folder);
+  tarquel::emu::WineReadingNoteTeller notes(std::cerr, tarquel::emu::HostIsWine());
+  for (const std::filesystem::path& plugin : args.plugins)
+    notes.BeforeLoad(folder->Path(), GameSession::PluginName(plugin));
   // Loaded before the view starts, so that a file that cannot be loaded is said on a plain console.
   tarquel::emu::LivePlay play(session, args.plugins, args.traceFile ? &traceFile : nullptr);
   const int status =

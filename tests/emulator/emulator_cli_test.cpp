@@ -180,6 +180,35 @@ TEST_F(EmulatorProgramTest, AScriptThatNeverWaitsIsNamedAndEndsTheRun) {
   EXPECT_EQ(windows.out, linux.out);
 }
 
+// Where Wine reads a settings file otherwise than Windows, the Windows build under Wine says so once
+// as a plug-in first loads, a line a place, and plays on as Wine reads it; the Linux build reads as
+// Windows does and says nothing. Neither counts it as a failure.
+TEST_F(EmulatorProgramTest, TheWindowsBuildUnderWineNotesWhereWineReadsTheSettingsOtherwise) {
+  const fs::path asi = Folder() / "game/asi";
+  fs::create_directories(asi);
+  fs::copy_file(kSource / "tests/fixtures/clock/utf8_bom.ini", asi / "Tarquel Clock.ini");
+  fs::copy_file(kSource / "tests/fixtures/hostile/key_hex.ini", asi / "Tarquel HaltGlimmer.ini");
+  WriteScenario("notes.scenario",
+                "load Tarquel Clock\nload Tarquel HaltGlimmer\nat 2.4s expect shown Game Clock\n"
+                "at 2.5s unload Tarquel Clock\nload Tarquel Clock\nrun 1s\n");
+  const ProgramRun linux = Run({"run", "notes.scenario", "--game-folder", "game"});
+  EXPECT_EQ(linux.status, 0) << linux.err;
+  EXPECT_EQ(linux.err, "");
+  const ProgramRun windows = RunWindows({"run", "notes.scenario", "--game-folder", "game"});
+  EXPECT_EQ(windows.status, 0) << windows.err;
+  EXPECT_EQ(windows.err,
+            "note: asi/Tarquel Clock.ini line 1: Wine skips the UTF-8 byte-order mark in front of [Settings] and reads "
+            "the settings under it, Windows reads the mark as text of the line and takes every setting's default; the "
+            "plug-ins will see Wine's\n"
+            "note: asi/Tarquel HaltGlimmer.ini line 7: Wine reads DisableKey=0x7B as 123, Windows as 0; the plug-ins "
+            "will see Wine's\n"
+            "note: asi/Tarquel HaltGlimmer.ini line 8: Wine reads EnableAtStart=0x1 as 1, Windows as 0; the plug-ins "
+            "will see Wine's\n");
+  // What the notes say: Wine's XCoord=50 puts the clock mid-screen, Windows' default at 89 %.
+  EXPECT_THAT(windows.out, HasSubstr("Game Clock: [yellow]12:01 at (0.5, 0.01)"));
+  EXPECT_THAT(linux.out, HasSubstr("Game Clock: [yellow]12:01 at (0.89, 0.01)"));
+}
+
 // Played with a plug-in it does not show, a scenario is no silent pass.
 TEST_F(EmulatorProgramTest, AScenarioOfOnePluginPlayedWithTheOtherFails) {
   const std::string clock = (kScenarios / "clock.scenario").string();
