@@ -67,9 +67,10 @@ const char kUsage[] =
     "  --help          this text\n"
     "  --version       the version of the emulator (the release it belongs to)\n"
     "\n"
-    "Exit status: 0 all went well; 1 a plug-in broke a rule of the host, an expectation failed, or\n"
-    "a plug-in showed nothing all through a scenario that expects nothing; 2 the command line, a\n"
-    "scenario line, a folder or a plug-in file could not be used.\n";
+    "Exit status: 0 all went well; 1 a plug-in broke a rule of the host (a script that runs 5 s\n"
+    "without waiting ends the play at once), an expectation failed, or a plug-in showed nothing all\n"
+    "through a scenario that expects nothing; 2 the command line, a scenario line, a folder or a\n"
+    "plug-in file could not be used.\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "tarquel-emulator: " << problem << "\n\n" << kUsage;
