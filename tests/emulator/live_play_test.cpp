@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/support/files.h"
+#include "tests/support/program_run.h"
 
 namespace tarquel::test {
 namespace {
@@ -149,7 +150,7 @@ TEST(LivePlayInATerminal, AScriptThatNeverWaitsEndsThePlayWithTheTerminalPutBack
   TmuxTerminal terminal("TARQUEL_EMULATOR_SCRIPT_LIMIT_MS=300 " + ShellQuote(TARQUEL_EMULATOR_PROGRAM) +
                         " play --terminal " + ShellQuote(TARQUEL_SPINNER_PLUGIN));
   EXPECT_EQ(terminal.ExitStatus(std::chrono::seconds(15)), 1) << terminal.Screen() << terminal.Errors();
-  EXPECT_EQ(terminal.Errors(),
+  EXPECT_EQ(WithoutSanitizerNotes(terminal.Errors()),
             "tarquel-emulator: stopped: Tarquel Spinner's script ran 300 ms without calling scriptWait, which freezes "
             "the game (a script must wait in every frame)\n");
   EXPECT_FALSE(terminal.AlternateScreen()) << "the terminal was left as the view had it";
