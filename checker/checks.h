@@ -28,8 +28,6 @@ using keys::KeyCodeByName;
 using keys::KeyInfo;
 using keys::KeyReach;
 
-inline constexpr char kBom[] = "\xEF\xBB\xBF";
-
 // ---- Words for messages (message_text.cpp) ----------------------------------------------------
 
 // Text for a message: cut, and with control bytes shown as '?', so that a hostile file cannot
@@ -128,11 +126,6 @@ std::vector<WrittenLine> LinesOfKey(const std::vector<WrittenLine>& lines, const
 // The length of the leading number GetPrivateProfileIntA reads: blanks, an optional sign, decimal
 // digits; 0 when there is none.
 size_t IntegerLength(const std::string& text);
-
-// What GetPrivateProfileIntA makes of a text under Wine: only the first 29 characters; any
-// blank or control character skipped before an optional sign; a lower-case 0x, 0o or 0b prefix
-// read; wrapped to 32 bits.
-uint32_t WineInteger(const std::string& raw);
 
 // What GetPrivateProfileIntA makes of a text on Windows.
 uint32_t WindowsInteger(const std::string& text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shared/keys/key_names.h"
+#include "shared/settings_files/wine_readings.h"
 #include "shared/text/plain_text.h"
 
 namespace tarquel::check {
@@ -37,7 +38,8 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
     report.warnings.push_back({kind, written + " is " + kind + ", " + PrefixReadings(result.raw, *prefixed, value) +
                                          "; write it in decimal: " + std::to_string(prefixed->magnitude)});
     result.valueWarned = true;
-  } else if (const uint32_t windows = WindowsInteger(result.raw), wine = WineInteger(result.raw); windows != wine) {
+  } else if (const uint32_t windows = WindowsInteger(result.raw), wine = profile::WineProfileNumber(result.raw);
+             windows != wine) {
     // A control character before the number, or a number longer than Wine reads.
     const bool control = static_cast<unsigned char>(result.raw[0]) < 0x20 && result.raw[0] != '\t';
     reading.source = "read as " + std::to_string(value) + (value == windows ? ", as on Windows" : ", as under Wine");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shared/settings_files/settings_lines.h"
+#include "shared/settings_files/wine_readings.h"
 
 namespace tarquel::check {
 
@@ -16,27 +17,6 @@ size_t IntegerLength(const std::string& text) {
   const size_t digits = i;
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
   return i > digits ? i : 0;
-}
-
-uint32_t WineInteger(const std::string& raw) {
-  const std::string text = raw.substr(0, 29);
-  size_t i = 0;
-  while (i < text.size() && static_cast<unsigned char>(text[i]) <= 0x20) ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  uint32_t base = 10;
-  if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'o' || text[i + 1] == 'b')) {
-    base = text[i + 1] == 'x' ? 16 : text[i + 1] == 'o' ? 8 : 2;
-    i += 2;
-  }
-  uint32_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-    const uint32_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
-    if (digit >= base) break;
-    value = value * base + digit;
-  }
-  return negative ? 0u - value : value;
 }
 
 std::optional<PrefixedNumber> Prefixed(const std::string& text) {
@@ -60,8 +40,9 @@ std::optional<PrefixedNumber> Prefixed(const std::string& text) {
 
 std::string PrefixReadings(const std::string& text, const PrefixedNumber& number, uint32_t value) {
   if (!number.wineReads) return std::string("which neither Windows nor Wine reads: it reads as 0");
-  return std::string("which Windows does not read: it reads as 0 there and as ") + std::to_string(WineInteger(text)) +
-         " under Wine (here " + std::to_string(value) + ", as " + (value == 0 ? "on Windows" : "under Wine") + ")";
+  return std::string("which Windows does not read: it reads as 0 there and as ") +
+         std::to_string(profile::WineProfileNumber(text)) + " under Wine (here " + std::to_string(value) + ", as " +
+         (value == 0 ? "on Windows" : "under Wine") + ")";
 }
 
 bool LeadingZerosOnly(const std::string& text, uint32_t value) {

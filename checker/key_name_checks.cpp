@@ -12,6 +12,7 @@
 #include "clock_overlay/locale_free_number.h"
 #include "shared/keys/key_names.h"
 #include "shared/settings_files/settings_lines.h"
+#include "shared/settings_files/wine_readings.h"
 #include "shared/text/plain_text.h"
 
 namespace tarquel::check {
@@ -130,7 +131,7 @@ void CheckOtherSections(const FileView& view, const PluginFiles& self, PluginRep
       ++settingsSections;
       continue;
     }
-    if (name.rfind(kBom, 0) == 0) continue;  // told with the byte-order mark
+    if (name.rfind(profile::kUtf8ByteOrderMark, 0) == 0) continue;  // told with the byte-order mark
     std::vector<std::string> strays;
     std::string alsoWrong;
     for (const std::string& key : ListNames(view.file, name.c_str())) {

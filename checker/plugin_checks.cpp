@@ -8,8 +8,7 @@
 
 #include "brake_control/brake_settings.h"
 #include "clock_overlay/clock_settings.h"
-#include "shared/settings_files/settings_lines.h"
-#include "shared/text/plain_text.h"
+#include "shared/settings_files/wine_readings.h"
 
 namespace tarquel::check {
 
@@ -24,13 +23,9 @@ const PluginFiles kHaltGlimmer = {"Tarquel HaltGlimmer",
 
 void CheckByteOrderMark(const FileView& view, PluginReport& report) {
   const std::string_view bytes = view.look.bytes;
-  if (!bytes.starts_with(kBom)) return;
+  if (!bytes.starts_with(profile::kUtf8ByteOrderMark)) return;
   const std::string section = view.section;
-  // Only a mark in front of the section's own header makes the two systems read the settings
-  // differently; in front of a comment or another line it costs nothing but that line.
-  const std::string_view afterMark = bytes.substr(3);
-  const profile::SettingsLine first = profile::ParseSettingsLine(afterMark.substr(0, afterMark.find_first_of("\r\n")));
-  const bool hidesSection = first.kind == profile::LineKind::Section && text::SameName(first.name, section);
+  const bool hidesSection = profile::ByteOrderMarkHidesSection(bytes, section);
   const std::string fix = "save the file as ANSI, or as UTF-8 without a byte-order mark";
   if (!hidesSection) {
     report.warnings.push_back({"byte-order mark",

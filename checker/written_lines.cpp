@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/settings_files/settings_lines.h"
+#include "shared/settings_files/wine_readings.h"
 #include "shared/text/plain_text.h"
 
 namespace tarquel::check {
@@ -14,7 +15,9 @@ std::vector<WrittenLine> WrittenLines(const std::string& bytes) {
   std::vector<WrittenLine> lines;
   int sectionNumber = 0;
   std::string section;
-  const std::string_view text = std::string_view(bytes).starts_with(kBom) ? std::string_view(bytes).substr(3) : bytes;
+  const std::string_view mark = profile::kUtf8ByteOrderMark;
+  const std::string_view text =
+      std::string_view(bytes).starts_with(mark) ? std::string_view(bytes).substr(mark.size()) : bytes;
   profile::SettingsLines walker(text);
   profile::SettingsLine line;
   while (walker.Next(line)) {

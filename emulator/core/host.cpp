@@ -13,8 +13,8 @@ namespace tarquel::emu {
 
 namespace {
 
-// Violations kept word for word; a plug-in that breaks a rule in every frame of an hour's play
-// must not fill the memory with the same sentence.
+// Distinct violations kept; a plug-in that breaks rules in new ways in every frame of an hour's
+// play must not fill the memory. One that breaks the same rule again is counted, never kept twice.
 constexpr size_t kMaxViolationsKept = 1000;
 
 }  // namespace
@@ -44,6 +44,7 @@ void Host::Reset(uint32_t startTick, bool realTime) {
   inFrame_ = false;
   framesRun_ = 0;
   runningScript_ = nullptr;
+  scriptTurn_.store(0, std::memory_order_relaxed);
   world_ = GameWorld{};
   clockSetTime_.store(kClockNotSet);
   // The game starts at 12:00 with the play.
@@ -61,6 +62,7 @@ void Host::Reset(uint32_t startTick, bool realTime) {
   events_.clear();
   eventsRecorded_ = 0;
   violations_.clear();
+  violationIndex_.clear();
   violationsNotKept_ = 0;
   frames_.clear();
   spareLines_.clear();
@@ -173,14 +175,22 @@ void Host::AddViolation(PluginId plugin, const std::string& what) {
 }
 
 void Host::AddViolationOf(const Plugin* plugin, const std::string& what) {
-  std::string where = plugin != nullptr ? PhaseName(plugin->phase) : "outside any plug-in";
-  if (framesRun_ > 0) where += ", frame " + std::to_string(framesRun_);
+  const std::string where = plugin != nullptr ? PhaseName(plugin->phase) : "outside any plug-in";
   const std::string whose = plugin != nullptr && !plugin->name.empty() ? plugin->name + ": " : "";
+  std::string text = whose + what + " (" + where;
+  const uint64_t frame = framesRun_;
   std::lock_guard lock(recordMutex_);
-  if (violations_.size() < kMaxViolationsKept)
-    violations_.push_back(whose + what + " (" + where + ")");
-  else
+  const auto known = violationIndex_.find(text);
+  if (known != violationIndex_.end()) {
+    ViolationRecord& record = violations_[known->second];
+    ++record.count;
+    record.lastFrame = frame;
+  } else if (violations_.size() < kMaxViolationsKept) {
+    violationIndex_.emplace(text, violations_.size());
+    violations_.push_back({std::move(text), 1, frame, frame});
+  } else {
     ++violationsNotKept_;
+  }
 }
 
 std::vector<HostEvent> Host::Events() const {
@@ -205,7 +215,18 @@ std::vector<HostEvent> Host::EventsIn(const FrameRecord& frame) const {
 
 std::vector<std::string> Host::Violations() const {
   std::lock_guard lock(recordMutex_);
-  std::vector<std::string> all = violations_;
+  std::vector<std::string> all;
+  for (const ViolationRecord& record : violations_) {
+    std::string text = record.text;
+    if (record.count > 1) text += "; " + std::to_string(record.count) + " times";
+    const std::string last = std::to_string(record.lastFrame);
+    if (record.firstFrame != record.lastFrame)
+      text += record.firstFrame == 0 ? ", until frame " + last
+                                     : ", frames " + std::to_string(record.firstFrame) + " to " + last;
+    else if (record.lastFrame > 0)
+      text += ", frame " + last;
+    all.push_back(text + ")");
+  }
   if (violationsNotKept_ > 0) all.push_back("and " + std::to_string(violationsNotKept_) + " more violations");
   return all;
 }

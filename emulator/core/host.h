@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "emulator/core/game_world.h"
@@ -110,6 +111,14 @@ class Host {
   const FrameRecord& RunFrameWhenWaitEnds();
   // Runs frames of kFrameMs until at least `ms` have passed.
   void RunFor(uint32_t ms);
+  // The script running now, from any thread: whose, and which of the host's turns it is (each
+  // resume of a script starts a new one). A script that never waits holds the game's only thread,
+  // and a watchdog elsewhere can tell it by a turn that never ends.
+  struct ScriptTurn {
+    uint32_t number = 0;
+    PluginId plugin = kNoPlugin;  // none between turns
+  };
+  ScriptTurn RunningScript() const;
   // The frames kept: all since the last Reset, or only the last one.
   const std::vector<FrameRecord>& Frames() const { return frames_; }
   const FrameRecord& LastFrame() const;
@@ -132,7 +141,10 @@ class Host {
   std::vector<HostEvent> EventsOf(EventKind kind) const;
   // The events recorded while `frame` ran, when everything is kept.
   std::vector<HostEvent> EventsIn(const FrameRecord& frame) const;
-  // "Tarquel Clock: unknown native 0x1234 (while running, frame 3)"
+  // Each distinct violation once, in the order each first came: "Tarquel Clock: unknown native
+  // 0x1234 (while running, frame 3)", or, for one that came again, how often and in which frames:
+  // "Tarquel Clock: unknown native 0x1234 (while running; 212 times, frames 3 to 214)". A plug-in
+  // that breaks rules in new ways for ever is told of up to a bound, then counted.
   std::vector<std::string> Violations() const;
   // Recorded as a violation of whichever plug-in is calling on this thread, if any.
   void AddViolation(const std::string& what);
@@ -215,6 +227,9 @@ class Host {
   uint64_t framesRun_ = 0;
   // The plug-in whose script the host has resumed and that has not yet waited again.
   Plugin* runningScript_ = nullptr;
+  // The turn's number in the upper half, its plug-in's id + 1 in the lower (0 between turns), so
+  // that a watchdog reads both at once.
+  std::atomic<uint64_t> scriptTurn_{0};
 
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<PluginId> scripts_;     // registration order
@@ -231,7 +246,16 @@ class Host {
   std::function<void(const FrameRecord&)> frameObserver_;
   std::vector<HostEvent> events_;
   size_t eventsRecorded_ = 0;
-  std::vector<std::string> violations_;
+  // One distinct violation: whose, what and in which phase, how often, and the frames it came in
+  // first and last (0: before the first frame).
+  struct ViolationRecord {
+    std::string text;  // "Tarquel Clock: unknown native 0x1234 (while running"
+    uint64_t count = 0;
+    uint64_t firstFrame = 0;
+    uint64_t lastFrame = 0;
+  };
+  std::vector<ViolationRecord> violations_;
+  std::unordered_map<std::string, size_t> violationIndex_;  // by text
   size_t violationsNotKept_ = 0;
   std::vector<FrameRecord> frames_;
   // Lines of frames no longer kept, whose storage the next lines drawn reuse.

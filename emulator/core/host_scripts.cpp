@@ -78,9 +78,12 @@ void Host::ResumeIfDue(Plugin& plugin) {
   }
   plugin.waiting = false;
   CurrentFrame().scriptRan = true;
+  const uint64_t turn = (scriptTurn_.load(std::memory_order_relaxed) >> 32) + 1;
+  scriptTurn_.store(turn << 32 | static_cast<uint32_t>(plugin.id + 1), std::memory_order_relaxed);
   runningScript_ = &plugin;
   plugin.context->Resume();
   runningScript_ = nullptr;
+  scriptTurn_.store(turn << 32, std::memory_order_relaxed);
   if (plugin.context->EntryReturned()) AddViolationOf(&plugin, "the script entry returned; it must never return");
 }
 
@@ -98,6 +101,11 @@ const FrameRecord& Host::RunFrameWhenWaitEnds() {
 
 void Host::RunFor(uint32_t ms) {
   for (uint32_t passed = 0; passed < ms; passed += kFrameMs) RunFrame(kFrameMs);
+}
+
+Host::ScriptTurn Host::RunningScript() const {
+  const uint64_t turn = scriptTurn_.load(std::memory_order_relaxed);
+  return {static_cast<uint32_t>(turn >> 32), static_cast<PluginId>(static_cast<uint32_t>(turn)) - 1};
 }
 
 const FrameRecord& Host::LastFrame() const {

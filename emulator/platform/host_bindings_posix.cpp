@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include "common/script_host.h"
@@ -140,6 +141,8 @@ void RoutePluginCallsToHost() {
 }
 
 bool HostIsWine() { return false; }
+
+void EndProcessNow(int status) { std::_Exit(status); }
 
 std::filesystem::path ProgramPath() {
   std::error_code ignored;

@@ -136,6 +136,13 @@ void LeaveGameFolder(const std::string& previous) {
 
 bool HostIsWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
+// Not ExitProcess, which would call every DLL's DllMain, the plug-ins' among them, on this thread
+// while the game's thread may still hold a lock they need.
+void EndProcessNow(int status) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  for (;;) Sleep(INFINITE);  // TerminateProcess of the process itself does not return
+}
+
 std::vector<ImportReplacement> PluginImportReplacements(bool emulatedTick) {
   std::vector<ImportReplacement> replacements = {
       {"GetPrivateProfileIntA", reinterpret_cast<void*>(&RecordedGetPrivateProfileIntA)},

@@ -32,6 +32,11 @@ std::filesystem::path ProgramPath();
 // Windows (and from the emulator, which follows Windows).
 bool HostIsWine();
 
+// Ends the process at once with `status`, running nothing more of its own or of the plug-ins' (no
+// DllMain, no destructor, no handler at exit): for a process whose only game thread a plug-in
+// holds and may never give back, nor any lock it took.
+[[noreturn]] void EndProcessNow(int status);
+
 // The memory the process has committed, in bytes: for telling whether loading and unloading a
 // plug-in again and again leaves anything behind.
 uint64_t CommittedMemoryBytes();

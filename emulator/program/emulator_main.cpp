@@ -1,5 +1,8 @@
 // tarquel-emulator: the plug-ins in an emulated game, played through a scenario or live.
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,8 @@
 #include "emulator/program/live_play.h"
 #include "emulator/program/live_views.h"
 #include "emulator/program/scenario_player.h"
+#include "emulator/program/script_watchdog.h"
+#include "emulator/program/wine_reading_notes.h"
 #include "shared/text/plain_text.h"
 #include "shared/text/problem.h"
 
@@ -24,6 +29,7 @@ namespace {
 using tarquel::UsageError;
 using tarquel::emu::GameFolder;
 using tarquel::emu::GameSession;
+using tarquel::emu::ScriptWatchdog;
 
 constexpr int kUsageStatus = 2;
 
@@ -61,9 +67,10 @@ const char kUsage[] =
     "  --help          this text\n"
     "  --version       the version of the emulator (the release it belongs to)\n"
     "\n"
-    "Exit status: 0 all went well; 1 a plug-in broke a rule of the host, an expectation failed, or\n"
-    "a plug-in showed nothing all through a scenario that expects nothing; 2 the command line, a\n"
-    "scenario line, a folder or a plug-in file could not be used.\n";
+    "Exit status: 0 all went well; 1 a plug-in broke a rule of the host (a script that runs 5 s\n"
+    "without waiting ends the play at once), an expectation failed, or a plug-in showed nothing all\n"
+    "through a scenario that expects nothing; 2 the command line, a scenario line, a folder or a\n"
+    "plug-in file could not be used.\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "tarquel-emulator: " << problem << "\n\n" << kUsage;
@@ -155,6 +162,43 @@ bool PluginsUsable(const std::vector<std::filesystem::path>& plugins) {
   return usable;
 }
 
+// How long one turn of a plug-in's script may last: ScriptWatchdog's limit, or as many
+// milliseconds as TARQUEL_EMULATOR_SCRIPT_LIMIT_MS says, for the tests of the watch, which would
+// otherwise wait the whole limit on each build.
+std::chrono::milliseconds ScriptTurnLimit() {
+  // Read before the watch's thread starts, and nothing sets the environment.
+  const char* set = std::getenv("TARQUEL_EMULATOR_SCRIPT_LIMIT_MS");  // NOLINT(concurrency-mt-unsafe)
+  if (set != nullptr) {
+    const std::string text = set;
+    int64_t ms = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (error == std::errc() && end == text.data() + text.size() && ms > 0) return std::chrono::milliseconds(ms);
+  }
+  return ScriptWatchdog::kDefaultLimit;
+}
+
+// A script that never waits holds the game for good: it is named, and the process ends at once,
+// since the game's thread will never come back to end it otherwise; the terminal is put back first,
+// and a throwaway game folder removed, as the ending would have.
+ScriptWatchdog WatchScripts(const GameFolder& folder) {
+  const std::chrono::milliseconds limit = ScriptTurnLimit();
+  const std::string lasted =
+      limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s" : std::to_string(limit.count()) + " ms";
+  return ScriptWatchdog(tarquel::emu::BoundHost(), limit, [lasted, &folder](const std::string& plugin) {
+    tarquel::emu::AbandonView();
+    std::cout.flush();
+    if (folder.Throwaway()) {
+      // Out of it first: Windows keeps a process's current directory from being removed.
+      std::error_code ignored;
+      std::filesystem::current_path(folder.Path().parent_path(), ignored);
+      std::filesystem::remove_all(folder.Path(), ignored);
+    }
+    std::cerr << "tarquel-emulator: stopped: " << plugin << "'s script ran " << lasted
+              << " without calling scriptWait, which freezes the game (a script must wait in every frame)\n";
+    tarquel::emu::EndProcessNow(1);
+  });
+}
+
 std::unique_ptr<GameFolder> MakeGameFolder(const std::optional<std::string>& named) {
   return named ? std::make_unique<GameFolder>(std::filesystem::path(*named)) : std::make_unique<GameFolder>();
 }
@@ -184,7 +228,10 @@ int Run(const Arguments& args) {
     std::cout << "Playing " << name << " in "
               << (folder->Throwaway() ? "a throwaway game folder" : "the game folder " + folder->Path().string())
               << "\n";
-    const int status = tarquel::emu::PlayScenario(scenario, cast, std::cout, std::cerr, args.trace);
+    const ScriptWatchdog watchdog = WatchScripts(*folder);
+    tarquel::emu::WineReadingNoteTeller notes(std::cerr, tarquel::emu::HostIsWine());
+    const int status = tarquel::emu::PlayScenario(scenario, cast, std::cout, std::cerr, args.trace,
+                                                  tarquel::emu::Host::Keep::LastFrame, &notes);
     std::cout.flush();
     return status;
   } catch (const tarquel::emu::ScenarioError& error) {
@@ -206,6 +253,10 @@ int Play(const Arguments& args) {
   }
   tarquel::emu::GameSession session(folder->Path(), 0, true);
   if (args.realClock) session.host().SetRealClock(*args.realClock);
+  const ScriptWatchdog watchdog = WatchScripts(*folder);
+  tarquel::emu::WineReadingNoteTeller notes(std::cerr, tarquel::emu::HostIsWine());
+  for (const std::filesystem::path& plugin : args.plugins)
+    notes.BeforeLoad(folder->Path(), GameSession::PluginName(plugin));
   // Loaded before the view starts, so that a file that cannot be loaded is said on a plain console.
   tarquel::emu::LivePlay play(session, args.plugins, args.traceFile ? &traceFile : nullptr);
   const int status =

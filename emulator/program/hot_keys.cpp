@@ -1,6 +1,8 @@
 // The plug-ins' hot keys as their settings give them.
 #include "emulator/program/hot_keys.h"
 
+#include "brake_control/brake_settings.h"
+#include "clock_overlay/clock_settings.h"
 #include "shared/text/plain_text.h"
 
 namespace tarquel::emu {
@@ -8,7 +10,7 @@ namespace tarquel::emu {
 namespace {
 
 // The settings that hold a hot key, as the plug-ins' settings files name them.
-constexpr const char* kHotKeySettings[] = {"SwitchClockKey", "DisableKey"};
+constexpr const char* kHotKeySettings[] = {kSwitchClockKeyName, kDisableKeyName};
 
 }  // namespace
 

@@ -24,4 +24,9 @@ int PlayInWindow(LivePlay& play, std::ostream& problems);
 // The window on Windows, the terminal elsewhere.
 int PlayInDefaultView(LivePlay& play, std::ostream& problems);
 
+// From another thread, when the process must end at once while the view's own thread is stuck in
+// a plug-in: the terminal put back as it was before the view took it. A window goes with the
+// process.
+void AbandonView();
+
 }  // namespace tarquel::emu

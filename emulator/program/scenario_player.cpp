@@ -95,7 +95,7 @@ void CheckScenario(const Scenario& scenario, const ScenarioCast& cast) {
 }
 
 int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostream& out, std::ostream& problems,
-                 bool trace, Host::Keep keep) {
+                 bool trace, Host::Keep keep, WineReadingNoteTeller* notes) {
   GameSession session(cast.folder->Path(), scenario.startTick.value_or(GameSession::kDefaultStartTick));
   Host& host = session.host();
   host.SetKeep(keep);
@@ -142,7 +142,10 @@ int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostrea
     switch (step.kind) {
       case ScenarioStep::Kind::Settings: cast.folder->WriteSettings(step.plugin + ".ini", step.content); break;
       case ScenarioStep::Kind::NoSettings: cast.folder->RemoveSettings(step.plugin + ".ini"); break;
-      case ScenarioStep::Kind::Load: try { played.push_back(session.Load(*GivenPlugin(cast, step.plugin)).Id());
+      case ScenarioStep::Kind::Load:
+        try {
+          if (notes != nullptr) notes->BeforeLoad(cast.folder->Path(), step.plugin);
+          played.push_back(session.Load(*GivenPlugin(cast, step.plugin)).Id());
         } catch (const PluginLoadError& error) {
           problems << error.what() << "\n";
           status = 2;

@@ -10,6 +10,7 @@
 
 #include "emulator/platform/game_session.h"
 #include "emulator/program/scenario_file.h"
+#include "emulator/program/wine_reading_notes.h"
 
 namespace tarquel::emu {
 
@@ -33,8 +34,9 @@ void CheckScenario(const Scenario& scenario, const ScenarioCast& cast);
 // Returns 0 when all went well, 1 when anything was written to `problems`, 2 when a plug-in could
 // not be loaded. The host keeps only
 // the last frame, so any length of play takes the same memory, unless told to keep everything
-// (for a test that reads it all afterwards).
+// (for a test that reads it all afterwards). `notes`, when given, is told of each plug-in as it
+// is about to load.
 int PlayScenario(const Scenario& scenario, const ScenarioCast& cast, std::ostream& out, std::ostream& problems,
-                 bool trace, Host::Keep keep = Host::Keep::LastFrame);
+                 bool trace, Host::Keep keep = Host::Keep::LastFrame, WineReadingNoteTeller* notes = nullptr);
 
 }  // namespace tarquel::emu

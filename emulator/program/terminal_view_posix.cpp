@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "emulator/program/live_views.h"
 #include "emulator/program/world_panel.h"
@@ -23,6 +26,7 @@ namespace {
 
 constexpr int kPanelWidth = 44;
 constexpr int kSmallestColumns = 80, kSmallestRows = 24;
+constexpr int kEscapeDelayMs = 25;
 
 // Colour pairs: the screen's cells by text colour, the same colours as letters, and the
 // screen's own background.
@@ -131,6 +135,22 @@ void Put(int row, int column, const std::string& text, int width) {
   mvaddnstr(row, column, Fit(text, width).c_str(), width);
 }
 
+// `text` in lines of at most `width` columns, broken at spaces only; nothing when a word is wider
+// than that or the lines are more than `rows`.
+std::optional<std::vector<std::string>> WordWrapped(const std::string& text, int width, int rows) {
+  std::vector<std::string> lines;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (static_cast<int>(word.size()) > width) return std::nullopt;
+    if (!lines.empty() && static_cast<int>(lines.back().size() + 1 + word.size()) <= width)
+      lines.back() += " " + word;
+    else
+      lines.push_back(word);
+  }
+  if (static_cast<int>(lines.size()) > rows) return std::nullopt;
+  return lines;
+}
+
 // The widest a panel's label column grows before a longer label just takes one space after it.
 constexpr size_t kLabelColumn = 10;
 
@@ -143,10 +163,7 @@ class TerminalView {
     int columns = 0, rows = 0;
     getmaxyx(stdscr, rows, columns);
     if (columns < kSmallestColumns || rows < kSmallestRows) {
-      Put(0, 0,
-          "The terminal is too small: make it at least " + std::to_string(kSmallestColumns) + " by " +
-              std::to_string(kSmallestRows) + ". Esc quits.",
-          columns);
+      DrawTooSmall(columns, rows);
       refresh();
       return;
     }
@@ -166,6 +183,26 @@ class TerminalView {
   }
 
  private:
+  // What the view needs, in as many whole words as the terminal has room for: the longest of the
+  // sayings that fits.
+  static void DrawTooSmall(int columns, int rows) {
+    const std::string needed = std::to_string(kSmallestColumns) + "x" + std::to_string(kSmallestRows);
+    const std::string sayings[] = {
+        "The terminal is too small for live play: make it at least " + std::to_string(kSmallestColumns) +
+            " columns by " + std::to_string(kSmallestRows) + " rows (it is " + std::to_string(columns) + " by " +
+            std::to_string(rows) + "). Esc quits.",
+        "Too small: live play needs " + needed + ". Esc quits.",
+        "Needs " + needed,
+        needed,
+    };
+    for (const std::string& saying : sayings) {
+      if (const std::optional<std::vector<std::string>> lines = WordWrapped(saying, columns, rows)) {
+        for (size_t row = 0; row < lines->size(); ++row) Put(static_cast<int>(row), 0, (*lines)[row], columns);
+        return;
+      }
+    }
+  }
+
   void DrawScreen(int top, int left, int gridColumns, int gridRows, const LiveView& view) {
     const screen::CellGrid grid = screen::ScreenCells(view.texts, gridColumns, gridRows);
     // Plain ASCII for the border: every terminal and every capture of one shows it alike.
@@ -244,12 +281,19 @@ class TerminalView {
 // which would end the program with a message of its own where there is no terminal.
 class Curses {
  public:
+  // The terminal is ncurses's now, for AbandonView.
+  static inline std::atomic<bool> active{false};
+
   Curses() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return;
-    set_escdelay(25);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) return;
     set_term(screen_);
+    active = true;
+    // Esc quits, and ncurses holds a lone Esc back that long in case a key's escape sequence
+    // follows: 1 s by default, or ESCDELAY from the environment, which newterm reads and which
+    // overrides a delay set before it. A terminal sends a sequence's bytes together.
+    set_escdelay(kEscapeDelayMs);
     cbreak();
     noecho();
     keypad(stdscr, TRUE);
@@ -267,6 +311,7 @@ class Curses {
   }
   ~Curses() {
     if (screen_ == nullptr) return;
+    active = false;
     endwin();
     delscreen(screen_);
   }
@@ -277,6 +322,11 @@ class Curses {
 };
 
 }  // namespace
+
+// The view's thread is stuck in a plug-in's script, never inside ncurses, when this is called.
+void AbandonView() {
+  if (Curses::active) endwin();
+}
 
 int PlayInTerminal(LivePlay& play, std::ostream& problems) {
   Curses curses;

@@ -52,6 +52,7 @@ class WindowView {
       case WM_SYSKEYUP: return OnKey(window, message, wParam, lParam);
       case WM_PAINT: return OnPaint(window);
       case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+      case WM_CLOSE: return OnClose();
       case WM_DESTROY: PostQuitMessage(0); return 0;
       default: return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -63,8 +64,13 @@ class WindowView {
   LRESULT OnKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     play_.Key(keys::DecodeKeyMessage(wParam, lParam));
     if (message == WM_SYSKEYDOWN && wParam == VK_F4) PostMessageW(window, WM_CLOSE, 0, 0);
-    if (play_.Over()) DestroyWindow(window);
     InvalidateRect(window, nullptr, FALSE);
+    return 0;
+  }
+
+  // Closing ends the play and leaves the window to go with the process (see PlayInWindow).
+  static LRESULT OnClose() {
+    PostQuitMessage(0);
     return 0;
   }
 
@@ -223,6 +229,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
+// The window goes with the process; nothing to put back.
+void AbandonView() {}
+
 int PlayInWindow(LivePlay& play, std::ostream& problems) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
@@ -262,7 +271,11 @@ int PlayInWindow(LivePlay& play, std::ostream& problems) {
     if (play.RunDueFrame()) InvalidateRect(window, nullptr, FALSE);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(play.UntilNextFrame().count()), QS_ALLINPUT);
   }
-  if (IsWindow(window)) DestroyWindow(window);
+  // The window goes when the process ends, moments later, rather than now: under Wine, hiding a
+  // window (as destroying it does) waits up to 2 s for the window manager to confirm, and without
+  // one (a virtual display, a bare X server) every close took those 2 s. Nothing reaches the view
+  // from here on.
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   return 0;
 }
 

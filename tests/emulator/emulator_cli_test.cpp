@@ -38,12 +38,12 @@ class EmulatorProgramTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  ProgramRun Run(const std::vector<std::string>& args) const {
-    return RunProgram(TARQUEL_EMULATOR_PROGRAM, args, Folder());
+  ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) const {
+    return RunProgram(TARQUEL_EMULATOR_PROGRAM, args, Folder(), "", environment);
   }
   // The Windows build under Wine, its console's CR LF line endings read as LF.
-  ProgramRun RunWindows(const std::vector<std::string>& args) const {
-    ProgramRun run = RunProgram(TARQUEL_EMULATOR_WINDOWS_PROGRAM, args, Folder(), TARQUEL_WINE_RUN);
+  ProgramRun RunWindows(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) const {
+    ProgramRun run = RunProgram(TARQUEL_EMULATOR_WINDOWS_PROGRAM, args, Folder(), TARQUEL_WINE_RUN, environment);
     for (std::string* text : {&run.out, &run.err})
       for (size_t at; (at = text->find("\r\n")) != std::string::npos;) text->erase(at, 1);
     return run;
@@ -148,11 +148,65 @@ TEST_F(EmulatorProgramTest, TheWindowsBuildSaysWhatAFileIsInWords) {
   }
 }
 
+// It breaks the rule in every frame from 2 s on: one line tells it all.
 TEST_F(EmulatorProgramTest, APluginThatBreaksTheHostsRulesFailsTheRunByName) {
   WriteScenario("any.scenario", "run 3s\n");
   const ProgramRun run = Run({"run", "any.scenario", TARQUEL_RULE_BREAKER_PLUGIN});
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("violation: Tarquel Rulebreaker: unknown native 0x123456789abcdef (while running"));
+  EXPECT_EQ(run.err,
+            "violation: Tarquel Rulebreaker: unknown native 0x123456789abcdef (while running; 63 times, frames 126 to "
+            "188)\n");
+}
+
+// A script that never waits would freeze the game for good: both builds name its plug-in and end
+// with status 1 once its turn has lasted the limit (cut from 5 s here), what the screen showed
+// before it printed. The terminal's play is put back as it was (live_play_test).
+TEST_F(EmulatorProgramTest, AScriptThatNeverWaitsIsNamedAndEndsTheRun) {
+  WriteScenario("spin.scenario", "load Tarquel Clock\nat 1s load Tarquel Spinner\nrun 10s\n");
+  const std::vector<std::string> limit = {"TARQUEL_EMULATOR_SCRIPT_LIMIT_MS=300"};
+  const std::string says =
+      "tarquel-emulator: stopped: Tarquel Spinner's script ran 300 ms without calling scriptWait, which freezes the "
+      "game (a script must wait in every frame)\n";
+  const ProgramRun linux = Run({"run", "spin.scenario", TARQUEL_CLOCK_PLUGIN, TARQUEL_SPINNER_PLUGIN}, limit);
+  EXPECT_EQ(linux.status, 1);
+  EXPECT_EQ(linux.err, says);
+  EXPECT_THAT(linux.out, HasSubstr("+1000 ms: load Tarquel Spinner\n"));
+  const ProgramRun windows =
+      RunWindows({"run", "spin.scenario", WindowsPath(kWindowsBuild / "clock_overlay/Tarquel Clock.asi"),
+                  WindowsPath(kWindowsBuild / "tests/plugins/Tarquel Spinner.asi")},
+                 limit);
+  EXPECT_EQ(windows.status, 1);
+  EXPECT_EQ(windows.err, says);
+  EXPECT_EQ(windows.out, linux.out);
+}
+
+// Where Wine reads a settings file otherwise than Windows, the Windows build under Wine says so once
+// as a plug-in first loads, a line a place, and plays on as Wine reads it; the Linux build reads as
+// Windows does and says nothing. Neither counts it as a failure.
+TEST_F(EmulatorProgramTest, TheWindowsBuildUnderWineNotesWhereWineReadsTheSettingsOtherwise) {
+  const fs::path asi = Folder() / "game/asi";
+  fs::create_directories(asi);
+  fs::copy_file(kSource / "tests/fixtures/clock/utf8_bom.ini", asi / "Tarquel Clock.ini");
+  fs::copy_file(kSource / "tests/fixtures/hostile/key_hex.ini", asi / "Tarquel HaltGlimmer.ini");
+  WriteScenario("notes.scenario",
+                "load Tarquel Clock\nload Tarquel HaltGlimmer\nat 2.4s expect shown Game Clock\n"
+                "at 2.5s unload Tarquel Clock\nload Tarquel Clock\nrun 1s\n");
+  const ProgramRun linux = Run({"run", "notes.scenario", "--game-folder", "game"});
+  EXPECT_EQ(linux.status, 0) << linux.err;
+  EXPECT_EQ(linux.err, "");
+  const ProgramRun windows = RunWindows({"run", "notes.scenario", "--game-folder", "game"});
+  EXPECT_EQ(windows.status, 0) << windows.err;
+  EXPECT_EQ(windows.err,
+            "note: asi/Tarquel Clock.ini line 1: Wine skips the UTF-8 byte-order mark in front of [Settings] and reads "
+            "the settings under it, Windows reads the mark as text of the line and takes every setting's default; the "
+            "plug-ins will see Wine's\n"
+            "note: asi/Tarquel HaltGlimmer.ini line 7: Wine reads DisableKey=0x7B as 123, Windows as 0; the plug-ins "
+            "will see Wine's\n"
+            "note: asi/Tarquel HaltGlimmer.ini line 8: Wine reads EnableAtStart=0x1 as 1, Windows as 0; the plug-ins "
+            "will see Wine's\n");
+  // What the notes say: Wine's XCoord=50 puts the clock mid-screen, Windows' default at 89 %.
+  EXPECT_THAT(windows.out, HasSubstr("Game Clock: [yellow]12:01 at (0.5, 0.01)"));
+  EXPECT_THAT(linux.out, HasSubstr("Game Clock: [yellow]12:01 at (0.89, 0.01)"));
 }
 
 // Played with a plug-in it does not show, a scenario is no silent pass.

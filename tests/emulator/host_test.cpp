@@ -398,6 +398,37 @@ TEST(NativeCatalogTest, FindsEveryNativeByItsHashAndNoOtherHash) {
   }
 }
 
+// A rule broken in every frame is told once, with how often and in which frames, in the order
+// the violations first came; one broken in new ways for ever is kept up to a bound, then counted.
+TEST_F(HostTest, TellsEachDistinctViolationOnceWithHowOftenAndInWhichFrames) {
+  RunScript([] {
+    for (uint64_t fresh = 0x10000;; ++fresh) {
+      nativeInit(0x1234);
+      nativeCall();
+      if (BoundHost().FramesRun() == 3) nativeCall();
+      nativeInit(fresh);
+      nativeCall();
+      scriptWait(0);
+    }
+  });
+  host.RunFor(4 * Host::kFrameMs);
+  EXPECT_THAT(host.Violations(),
+              ElementsAre("Test Script: unknown native 0x1234 (while running; 5 times, frames 1 to 5)",
+                          "Test Script: unknown native 0x10000 (while running, frame 1)",
+                          "Test Script: unknown native 0x10001 (while running, frame 2)",
+                          "Test Script: nativeCall with no call begun (while running, frame 3)",
+                          "Test Script: unknown native 0x10002 (while running, frame 3)",
+                          "Test Script: unknown native 0x10003 (while running, frame 4)",
+                          "Test Script: unknown native 0x10004 (while running, frame 5)"));
+
+  host.RunFor(1000 * Host::kFrameMs);
+  const std::vector<std::string> violations = host.Violations();
+  ASSERT_EQ(violations.size(), 1001u);
+  EXPECT_EQ(violations.front(), "Test Script: unknown native 0x1234 (while running; 1005 times, frames 1 to 1005)");
+  EXPECT_EQ(violations[999], "Test Script: unknown native 0x103e5 (while running, frame 998)");
+  EXPECT_EQ(violations.back(), "and 7 more violations");
+}
+
 std::vector<uint32_t> resumedAt;
 
 TEST_F(HostTest, WaitsEndByElapsedTimeAcrossTheTickWrap) {

@@ -1,14 +1,17 @@
-// Live play's keys, whatever view reads them.
+// Live play's keys and panel, whatever view reads and shows them.
 //
-// Live play's keys, whatever view reads them: every message reaches both plug-ins, a world key's
-// first press steers the world (a held key's repeats and its release do not), and Esc ends it.
+// Live play's keys and panel, whatever view reads and shows them: every message reaches both
+// plug-ins, a world key's first press steers the world (a held key's repeats and its release do
+// not), and Esc ends it; the panel names the hot keys the settings give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "emulator/program/live_play.h"
+#include "emulator/program/world_panel.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_test.h"
 
@@ -80,6 +83,56 @@ TEST(LivePlayKeys, WorldKeysSteerOnTheirFirstPressAndEveryKeyReachesThePlugins) 
       EXPECT_EQ(Occurrences(trace.str(), std::string(", ") + plugin + ", while running: key "), c.keys.size())
           << plugin;
     EXPECT_EQ(play.View().recentKeys.size(), std::min(c.keys.size(), emu::LivePlay::kRecentKeys));
+  }
+}
+
+// The rows of the panel's section under `heading`, each "label: value".
+std::vector<std::string> PanelSection(const std::vector<emu::PanelLine>& panel, const std::string& heading) {
+  std::vector<std::string> rows;
+  bool in = false;
+  for (const emu::PanelLine& line : panel) {
+    if (line.heading) {
+      in = line.label == heading;
+    } else if (in) {
+      rows.push_back(line.label + ": " + line.value);
+    }
+  }
+  return rows;
+}
+
+// The panel, which the terminal and the window both draw, names each plug-in's hot key as its
+// settings gave it at load, and shows the trailer query's flag as the world has it.
+TEST(LivePlayPanel, NamesTheHotKeysTheSettingsGiveAndTheTrailerQueryFlag) {
+  const struct {
+    const char* what;
+    const char* clockSettings;
+    const char* haltGlimmerSettings;
+    std::vector<std::string> hotKeys;
+  } cases[] = {
+      {"no settings", nullptr, nullptr, {"Page Up: Tarquel Clock", "F12: Tarquel HaltGlimmer"}},
+      {"other keys",
+       "[Settings]\r\nSwitchClockKey=36\r\n",
+       "[Settings]\r\nDisableKey=65\r\n",
+       {"Home: Tarquel Clock", "A: Tarquel HaltGlimmer"}},
+      {"a key that never fires",
+       nullptr,
+       "[Settings]\r\nDisableKey=300\r\n",
+       {"Page Up: Tarquel Clock", "code 300 (never fires): Tarquel HaltGlimmer"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const emu::GameFolder folder;
+    if (c.clockSettings != nullptr) folder.WriteSettings("Tarquel Clock.ini", c.clockSettings);
+    if (c.haltGlimmerSettings != nullptr) folder.WriteSettings("Tarquel HaltGlimmer.ini", c.haltGlimmerSettings);
+    GameSession session(folder.Path(), GameSession::kDefaultStartTick, true);
+    emu::LivePlay play(session, {TARQUEL_CLOCK_PLUGIN, TARQUEL_HALTGLIMMER_PLUGIN});
+    EXPECT_EQ(PanelSection(emu::WorldPanel(play.View()), "Hot keys, as the settings give them"), c.hotKeys);
+
+    session.host().World().trailerQueryFlag = 0;
+    session.host().RunFrame(0);
+    const std::vector<std::string> world = PanelSection(emu::WorldPanel(play.View()), "The world");
+    EXPECT_NE(std::find(world.begin(), world.end(), "trailer query flag: 0"), world.end())
+        << ::testing::PrintToString(world);
   }
 }
 

@@ -11,10 +11,12 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/support/files.h"
+#include "tests/support/program_run.h"
 
 namespace tarquel::test {
 namespace {
@@ -30,19 +32,20 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-// A tmux server of the test's own, with one window of 100 by 30 running `command`; what it writes
-// to its standard error (a sanitizer's notes among it) and its exit status land in files, off the
-// screen.
+// A tmux server of the test's own, with one window of 100 by 30 (or the size given) running
+// `command`; what it writes to its standard error (a sanitizer's notes among it) and its exit
+// status land in files, off the screen.
 class TmuxTerminal {
  public:
-  explicit TmuxTerminal(const std::string& command)
+  explicit TmuxTerminal(const std::string& command, int columns = 100, int rows = 30)
       : socket_("tarquel-live-" + std::to_string(getpid())),
         statusFile_(std::filesystem::temp_directory_path() / (socket_ + ".status")),
         errorFile_(std::filesystem::temp_directory_path() / (socket_ + ".err")) {
     std::filesystem::remove(statusFile_);
     const std::string run = command + " 2>" + ShellQuote(errorFile_.string()) + "; echo $? > " +
                             ShellQuote(statusFile_.string()) + "; sleep 600";
-    const std::string started = Output(Tmux() + " new-session -d -x 100 -y 30 " + ShellQuote(run));
+    const std::string started = Output(Tmux() + " new-session -d -x " + std::to_string(columns) + " -y " +
+                                       std::to_string(rows) + " " + ShellQuote(run));
     if (!started.empty()) throw std::runtime_error("tmux did not start: " + started);
   }
   ~TmuxTerminal() {
@@ -60,6 +63,19 @@ class TmuxTerminal {
   }
   // Keys by tmux's names: "PPage", "F12", "Escape".
   void SendKeys(const std::string& keys) const { Output(Tmux() + " send-keys -t 0 " + keys); }
+  // The size the program sees, "40 by 10", as tmux gives it.
+  std::string Size() const {
+    std::string size = Output(Tmux() + " display-message -p -t 0 '#{pane_width} by #{pane_height}'");
+    while (!size.empty() && size.back() == '\n') size.pop_back();
+    return size;
+  }
+  // Whether the terminal shows its alternate screen, as a full-screen program has it while it runs.
+  bool AlternateScreen() const {
+    return Output(Tmux() + " display-message -p -t 0 '#{alternate_on}'").starts_with("1");
+  }
+  void Resize(int columns, int rows) const {
+    Output(Tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
 
   // Polls the screen until `pattern` is on it; the screen at the end either way.
   std::string WaitFor(const std::regex& pattern, std::chrono::seconds timeout, bool escapes = false) const {
@@ -92,7 +108,9 @@ class TmuxTerminal {
 };
 
 TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
-  TmuxTerminal terminal(ShellQuote(TARQUEL_EMULATOR_PROGRAM) + " play --terminal");
+  // ncurses holds a lone Esc back for as long as ESCDELAY says, in case a key's escape sequence
+  // follows; this terminal asks for 10 s, and Esc must still quit at once.
+  TmuxTerminal terminal("ESCDELAY=10000 " + ShellQuote(TARQUEL_EMULATOR_PROGRAM) + " play --terminal");
   const auto timeout = std::chrono::seconds(15);
 
   // The game clock 2 s after the start: green and yellow cells in the screen's top row, at its
@@ -122,7 +140,59 @@ TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
   EXPECT_TRUE(std::regex_search(screen, std::regex(R"(brake lights set +none)"))) << screen;
 
   terminal.SendKeys("Escape");
-  EXPECT_EQ(terminal.ExitStatus(timeout), 0) << terminal.Screen() << terminal.Errors();
+  EXPECT_EQ(terminal.ExitStatus(std::chrono::seconds(5)), 0) << "Esc did not quit within 5 s; the screen:\n"
+                                                             << terminal.Screen() << terminal.Errors();
+}
+
+// A script that never waits would freeze the game: play names its plug-in once its turn has lasted
+// the limit (cut from 5 s here) and ends with status 1, the terminal put back as it was first.
+TEST(LivePlayInATerminal, AScriptThatNeverWaitsEndsThePlayWithTheTerminalPutBack) {
+  TmuxTerminal terminal("TARQUEL_EMULATOR_SCRIPT_LIMIT_MS=300 " + ShellQuote(TARQUEL_EMULATOR_PROGRAM) +
+                        " play --terminal " + ShellQuote(TARQUEL_SPINNER_PLUGIN));
+  EXPECT_EQ(terminal.ExitStatus(std::chrono::seconds(15)), 1) << terminal.Screen() << terminal.Errors();
+  EXPECT_EQ(WithoutSanitizerNotes(terminal.Errors()),
+            "tarquel-emulator: stopped: Tarquel Spinner's script ran 300 ms without calling scriptWait, which freezes "
+            "the game (a script must wait in every frame)\n");
+  EXPECT_FALSE(terminal.AlternateScreen()) << "the terminal was left as the view had it";
+}
+
+// The screen's words, one space between each, as a reader takes them in whatever lines they stand.
+std::string Words(const std::string& screen) {
+  std::istringstream in(screen);
+  std::string words;
+  for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+  return words;
+}
+
+// However small the terminal, it says in whole words how large the view needs it, the longest
+// saying that fits; made large enough, it plays.
+TEST(LivePlayInATerminal, SaysInWholeWordsHowLargeItNeedsTheTerminal) {
+  const struct {
+    int columns, rows;
+    std::string says;  // "SIZE" stands for the terminal's own size
+  } cases[] = {
+      {40, 10,
+       "The terminal is too small for live play: make it at least 80 columns by 24 rows (it is SIZE). Esc quits."},
+      {79, 24,
+       "The terminal is too small for live play: make it at least 80 columns by 24 rows (it is SIZE). Esc quits."},
+      {12, 3, "Needs 80x24"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " by " + std::to_string(c.rows));
+    TmuxTerminal terminal(ShellQuote(TARQUEL_EMULATOR_PROGRAM) + " play --terminal", c.columns, c.rows);
+    std::string says = c.says;
+    if (const size_t at = says.find("SIZE"); at != std::string::npos) says.replace(at, 4, terminal.Size());
+    const std::string screen = terminal.WaitFor(std::regex("80"), std::chrono::seconds(15));
+    EXPECT_EQ(Words(screen), says) << "the screen:\n" << screen;
+    if (&c == &cases[0]) {
+      terminal.Resize(100, 30);
+      EXPECT_NE(terminal.WaitFor(std::regex("Tarquel emulator:"), std::chrono::seconds(15)).find("Tarquel emulator:"),
+                std::string::npos)
+          << "made large enough, the view does not show";
+    }
+    terminal.SendKeys("Escape");
+    EXPECT_EQ(terminal.ExitStatus(std::chrono::seconds(15)), 0) << terminal.Screen() << terminal.Errors();
+  }
 }
 
 // The panel names the hot keys the settings give, and says of one that can never fire that it

@@ -135,9 +135,14 @@ TEST(LivePlayInAWindowUnderWine, TheWindowsKeysReachThePluginsAndTheirTextsLandW
   ASSERT_TRUE(WaitForTrace(trace, Holds("Tarquel HaltGlimmer, while running: key released: 18"), 10s))
       << ReadFileBytes(trace);
 
+  // Esc ends the program at once. Under Wine, hiding a window waits up to 2 s for a window
+  // manager to confirm, and there is none here: a window destroyed before the end took 2 s.
+  const auto quit = std::chrono::steady_clock::now();
   display.KeyDown("Escape");
   display.KeyUp("Escape");
   EXPECT_EQ(play.Wait(30s), 0) << "the window did not close with status 0 on Esc; it printed:\n" << play.Output();
+  const auto closing = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quit);
+  EXPECT_LT(closing, 1500ms) << "the program ended " << closing.count() << " ms after Esc";
 
   const std::string traced = ReadFileBytes(trace);
   EXPECT_EQ(Occurrences(traced, "Tarquel HaltGlimmer: scriptWait(200)"), 1u) << "HaltGlimmer must switch exactly once";

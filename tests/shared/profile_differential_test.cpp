@@ -6,6 +6,7 @@
 // only Wine shows, in which case it must still differ, so that the list stays true.
 
 #include "shared/settings_files/profile_reader.h"
+#include "shared/settings_files/wine_readings.h"
 #include "tests/shared/profile_differential/profile_cases.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -216,6 +218,39 @@ TEST_F(ProfileDifferentialTest, EmulatorReadsFilesAsWineDoes) {
     EXPECT_TRUE(count != queryCounts.end() && key.second < count->second)
         << "Wine printed a result for " << key.first << " #" << key.second << ", which the table lacks";
   }
+}
+
+// The model of Wine's readings (wine_readings.h), which the checker tells players of and the
+// Windows emulator notes under Wine, held to Wine itself: for every number read from [Settings]
+// under a name a player might write, Wine's answer differs from the reader's exactly where the
+// model says, and as it says.
+TEST_F(ProfileDifferentialTest, TheModelOfWinesReadingsTellsEveryNumberWineReadsOtherwise) {
+  size_t told = 0;
+  for (const pd::ProfileCase& profileCase : pd::Cases()) {
+    if (profileCase.kind != pd::FileKind::Bytes) continue;
+    for (size_t i = 0; i < profileCase.queries.size(); ++i) {
+      const auto* call = std::get_if<pd::IntQuery>(&profileCase.queries[i].call);
+      if (call == nullptr || call->section.get() == nullptr || std::string(call->section.get()) != "Settings" ||
+          call->key.get() == nullptr || std::string(call->key.get()).size() > 100)
+        continue;
+      const std::vector<tarquel::profile::WineReading> readings =
+          tarquel::profile::WineReadings(profileCase.bytes, "Settings", {call->key.get()});
+      const ResultKey key{profileCase.name, i};
+      if (readings.empty()) {
+        EXPECT_FALSE(Differs(key)) << "the model tells nothing, yet\n" << Details(profileCase, i);
+        continue;
+      }
+      ++told;
+      const tarquel::profile::WineReading& reading = readings.front();
+      if (reading.kind == tarquel::profile::WineReading::Kind::ByteOrderMark) {
+        EXPECT_TRUE(Differs(key)) << "the model tells of a byte-order mark, yet\n" << Details(profileCase, i);
+        continue;
+      }
+      EXPECT_EQ(ShowFound(*wine_, key), "returned " + std::to_string(reading.wine)) << Details(profileCase, i);
+      EXPECT_EQ(ShowFound(*emulator_, key), "returned " + std::to_string(reading.windows)) << Details(profileCase, i);
+    }
+  }
+  std::cout << told << " numbers Wine reads otherwise\n";
 }
 
 TEST_F(ProfileDifferentialTest, KnownDifferencesStillDiffer) {

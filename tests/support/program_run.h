@@ -30,11 +30,15 @@ inline std::string WithoutSanitizerNotes(std::string text) {
 }
 
 // Runs `program` (under Wine through `wineRun`, when one is given) with `args` in `directory`,
-// its output in files there, and no input.
+// its output in files there, and no input; `environment` ("NAME=value") adds to its environment.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& directory, const std::string& wineRun = "") {
+                             const std::filesystem::path& directory, const std::string& wineRun = "",
+                             const std::vector<std::string>& environment = {}) {
   const std::filesystem::path out = directory / ".out", err = directory / ".err";
   std::string command = "cd " + ShellQuote(directory.string()) + " && ";
+  if (!environment.empty()) command += "env";
+  for (const std::string& variable : environment) command += " " + ShellQuote(variable);
+  if (!environment.empty()) command += " ";
   if (!wineRun.empty()) command += ShellQuote(wineRun) + " ";
   command += ShellQuote(program);
   for (const std::string& arg : args) command += " " + ShellQuote(arg);
