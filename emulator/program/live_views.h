@@ -10,11 +10,12 @@
 
 namespace tarquel::emu {
 
-// The window's client area: the game screen, 16:9, at its top-left, and the panel beside it; the
-// whole fits a 1280x720 display.
+// The window's client area: the game screen, 16:9, at its top-left, and the panel beside it, which
+// needs more height than the screen when both plug-ins draw; the whole fits a 1280x720 display.
 inline constexpr int kWindowScreenWidth = 960;
 inline constexpr int kWindowScreenHeight = 540;
 inline constexpr int kWindowPanelWidth = 320;
+inline constexpr int kWindowHeight = 600;
 inline constexpr char kWindowTitle[] = "Tarquel emulator";
 
 // Each plays until the player quits and returns the exit status: 0, or 2 (with why on `problems`)

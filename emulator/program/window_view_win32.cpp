@@ -84,6 +84,7 @@ class WindowView {
     HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
     HGDIOBJ previous = SelectObject(canvas, bitmap);
     PaintScreen(canvas);
+    PaintBelowScreen(canvas, RECT{0, kScreenHeight, kScreenWidth, client.bottom});
     PaintPanel(canvas, RECT{kScreenWidth, 0, client.right, client.bottom});
     BitBlt(target, 0, 0, client.right, client.bottom, canvas, 0, 0, SRCCOPY);
     SelectObject(canvas, previous);
@@ -116,6 +117,13 @@ class WindowView {
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(canvas, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0, kScreenHeight, pixels_.data(), &info,
                       DIB_RGB_COLORS);
+  }
+
+  // The band under the screen, where the panel runs longer than the screen, in the panel's colour.
+  static void PaintBelowScreen(HDC canvas, RECT area) {
+    HBRUSH background = CreateSolidBrush(kPanelBackground);
+    FillRect(canvas, &area, background);
+    DeleteObject(background);
   }
 
   void PaintPanel(HDC canvas, RECT area) {
@@ -243,7 +251,7 @@ int PlayInWindow(LivePlay& play, std::ostream& problems) {
   RegisterClassExW(&windowClass);
 
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame{0, 0, kScreenWidth + kPanelWidth, kScreenHeight};
+  RECT frame{0, 0, kScreenWidth + kPanelWidth, kWindowHeight};
   AdjustWindowRect(&frame, style, FALSE);
   WindowView view(play);
   const std::wstring title = Wide(kWindowTitle);
