@@ -251,6 +251,19 @@ TEST_F(EmulatorProgramTest, ExpectationsHoldBothBuildsToTheFrameAcrossTheWrapAnd
   EXPECT_EQ(windows.out, linux.out);
 }
 
+// --real-clock sets the computer's clock from the start on both builds, the Windows one through
+// the plug-in's own imports of the calendar time and the local-time conversion.
+TEST_F(EmulatorProgramTest, TheRealClockOptionSetsTheComputersClockOnBothBuilds) {
+  WriteScenario("real.scenario", "load Tarquel Clock\nat 2.5s tap PageUp\nexpect shown Real Clock: 06:30\n");
+  const ProgramRun linux = Run({"run", "real.scenario", "--real-clock", "06:30", TARQUEL_CLOCK_PLUGIN});
+  EXPECT_EQ(linux.status, 0) << linux.err;
+  EXPECT_THAT(linux.out, ::testing::EndsWith("\n1 expectation, 0 failed\n"));
+  const ProgramRun windows = RunWindows({"run", "real.scenario", "--real-clock", "06:30",
+                                         WindowsPath(kWindowsBuild / "clock_overlay/Tarquel Clock.asi")});
+  EXPECT_EQ(windows.status, 0) << windows.err;
+  EXPECT_EQ(windows.out, linux.out);
+}
+
 // Both builds, with no plug-in named, play their own two; the output is the transcript's.
 TEST_F(EmulatorProgramTest, BothBuildsPlayTheShippedScenarioOfBothPlugins) {
   const std::string expected = "Playing both.scenario in a throwaway game folder\n" +

@@ -110,7 +110,8 @@ class TmuxTerminal {
 TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
   // ncurses holds a lone Esc back for as long as ESCDELAY says, in case a key's escape sequence
   // follows; this terminal asks for 10 s, and Esc must still quit at once.
-  TmuxTerminal terminal("ESCDELAY=10000 " + ShellQuote(TARQUEL_EMULATOR_PROGRAM) + " play --terminal");
+  TmuxTerminal terminal("ESCDELAY=10000 " + ShellQuote(TARQUEL_EMULATOR_PROGRAM) +
+                        " play --terminal --real-clock 23:59");
   const auto timeout = std::chrono::seconds(15);
 
   // The game clock 2 s after the start: green and yellow cells in the screen's top row, at its
@@ -123,8 +124,9 @@ TEST(LivePlayInATerminal, ShowsTheClockTakesTheHotKeysAndQuitsWithEsc) {
       << coloured;
 
   terminal.SendKeys("PPage");
+  // The computer's clock as --real-clock set it, a few seconds on: still that minute, or the next.
   screen = terminal.WaitFor(std::regex(R"(Real Clock: \d\d:\d\d)"), timeout);
-  ASSERT_TRUE(std::regex_search(screen, std::regex(R"(Real Clock: \d\d:\d\d)"))) << screen;
+  ASSERT_TRUE(std::regex_search(screen, std::regex(R"(Real Clock: (23:59|00:00))"))) << screen;
   EXPECT_NE(screen.find("Page Up pressed"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Page Up released"), std::string::npos) << "a terminal's key is a press and a release\n"
                                                                 << screen;

@@ -177,8 +177,11 @@ TEST(ScenarioFileTest, SettingsAreWrittenAsTheLinesStandWithWindowsLineEndings) 
   ASSERT_EQ(scenario.steps.size(), 2u);
   EXPECT_EQ(scenario.steps[0].plugin, "Tarquel Clock");
   EXPECT_EQ(scenario.steps[0].content, "[Settings]\r\n  XCoord = 50 ; end\r\n\r\n");
+  EXPECT_EQ(scenario.steps[0].what, "settings Tarquel Clock (3 lines)");
   EXPECT_EQ(scenario.steps[1].kind, ScenarioStep::Kind::NoSettings);
   EXPECT_EQ(scenario.steps[1].plugin, "Tarquel HaltGlimmer");
+  EXPECT_EQ(emu::ParseScenario("settings Tarquel Clock\n[Settings]\nend\n").steps[0].what,
+            "settings Tarquel Clock (1 line)");
 }
 
 // What cannot be played with the plug-ins given, found before anything runs.
