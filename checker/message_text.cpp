@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "clock_overlay/clock_settings.h"
 #include "clock_overlay/locale_free_number.h"
 #include "shared/keys/key_names.h"
 #include "shared/text/plain_text.h"
@@ -32,6 +33,18 @@ std::string FractionText(float fraction) {
     if (static_cast<float>(ParseDecimalAtof(candidate.c_str()) * 100) * 0.01f == fraction) return candidate;
   }
   return NumberText(fraction);
+}
+
+std::string PercentText(float fraction) {
+  if (!std::isfinite(fraction) || std::fabs(fraction) >= 1e4f) return NumberText(fraction * 100);
+  for (int decimals = 0; decimals <= 9; ++decimals) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(fraction) * 100,
+                                      std::chars_format::fixed, decimals);
+    *result.ptr = '\0';
+    if (ClockPositionFromText(text) == fraction) return std::string(text, result.ptr);
+  }
+  return NumberText(static_cast<double>(fraction) * 100);
 }
 
 std::string Listed(const std::vector<std::string>& names) {

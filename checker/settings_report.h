@@ -74,4 +74,18 @@ struct ClockTime {
 // `gameTime`, the real clock `realTime`, nothing) and HaltGlimmer's ON notification.
 std::vector<screen::ScreenFrame> PreviewFrames(const FolderReport& report, ClockTime gameTime, ClockTime realTime);
 
+// What the clock shows, of its three modes.
+enum class ClockShown { GameClock, RealClock, Nothing };
+// What HaltGlimmer's notice shows: nothing, or its ON or OFF message.
+enum class NoticeShown { Nothing, On, Off };
+
+// One screen as the settings give it: the clock line in `clock`'s mode (at its place, as the
+// plug-in reads it) and HaltGlimmer's notice, in the order the plug-ins draw them.
+std::vector<screen::ScreenLine> PreviewScreen(const FolderReport& report, ClockShown clock, NoticeShown notice,
+                                              ClockTime gameTime, ClockTime realTime);
+
+// The percentage to write for a place on the screen: the shortest decimal that the clock reads
+// back as exactly this fraction ("89" for 0.89f, "12.5" for 0.125f).
+std::string PercentText(float fraction);
+
 }  // namespace tarquel::check

@@ -1,0 +1,135 @@
+// A box that takes a hot key by its press, as the script host hands keys to the plug-ins.
+//
+// The plug-ins receive the virtual-key code of every key message the game's window gets, system
+// key messages included: F10, and keys pressed with Alt, come as WM_SYSKEYDOWN. So the box takes
+// the code of a WM_KEYDOWN or WM_SYSKEYDOWN, whatever else is held; Alt and the other modifiers
+// are keys of their own, and the last key pressed is the one kept. Tab and Esc keep their work in
+// the window (the next control, closing), and Alt+F4 still closes it.
+#include "settings_editor/hot_key_box_win32.h"
+
+#include <string>
+
+#include "settings_editor/editor_messages_win32.h"
+#include "shared/keys/key_names.h"
+
+namespace tarquel::editor {
+
+namespace {
+
+struct BoxState {
+  uint32_t code = 0;
+};
+
+BoxState& State(HWND box) { return *reinterpret_cast<BoxState*>(GetWindowLongPtrW(box, GWLP_USERDATA)); }
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The window's own keys, which the box leaves to the window.
+bool WindowsKey(WPARAM key, bool altHeld) { return key == VK_TAB || key == VK_ESCAPE || (altHeld && key == VK_F4); }
+
+LRESULT OnCreate(HWND box) {
+  SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new BoxState));
+  return 0;
+}
+
+LRESULT OnDestroy(HWND box) {
+  delete &State(box);
+  SetWindowLongPtrW(box, GWLP_USERDATA, 0);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(LPARAM lParam) {
+  const MSG* message = reinterpret_cast<const MSG*>(lParam);
+  if (message == nullptr) return DLGC_WANTALLKEYS;
+  const bool altHeld = (GetKeyState(VK_MENU) & 0x8000) != 0;
+  switch (message->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return WindowsKey(message->wParam, altHeld) ? 0 : DLGC_WANTMESSAGE;
+    // Alt with a letter is a key here, not a mnemonic for another control.
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: return DLGC_WANTMESSAGE;
+    default: return DLGC_WANTALLKEYS;
+  }
+}
+
+LRESULT OnKeyDown(HWND box, WPARAM key, LPARAM lParam) {
+  const bool altHeld = (lParam & (1 << 29)) != 0;
+  if (altHeld && key == VK_F4) {
+    PostMessageW(GetAncestor(box, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+  }
+  if (WindowsKey(key, altHeld)) return 0;
+  SendMessageW(GetParent(box), kHotKeyPressed, static_cast<WPARAM>(GetDlgCtrlID(box)), static_cast<LPARAM>(key));
+  return 0;
+}
+
+LRESULT OnPaint(HWND box) {
+  PAINTSTRUCT paint;
+  HDC canvas = BeginPaint(box, &paint);
+  RECT area;
+  GetClientRect(box, &area);
+  const bool focused = GetFocus() == box;
+  FillRect(canvas, &area, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  DrawEdge(canvas, &area, EDGE_SUNKEN, BF_RECT);
+  const HGDIOBJ font = SelectObject(canvas, reinterpret_cast<HGDIOBJ>(SendMessageW(GetParent(box), WM_GETFONT, 0, 0)));
+  SetBkMode(canvas, TRANSPARENT);
+  SetTextColor(canvas, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const keys::KeyInfo key = keys::DescribeKey(State(box).code);
+  const std::wstring text =
+      focused ? L"Press a key..." : Wide(key.name + (key.naming == keys::KeyNaming::None ? "" : " (" + std::to_string(State(box).code) + ")"));
+  RECT inside = area;
+  InflateRect(&inside, -4, 0);
+  DrawTextW(canvas, text.c_str(), static_cast<int>(text.size()), &inside, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  if (focused) DrawFocusRect(canvas, &inside);
+  SelectObject(canvas, font);
+  EndPaint(box, &paint);
+  return 0;
+}
+
+LRESULT OnFocusChange(HWND box) {
+  InvalidateRect(box, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnMouseDown(HWND box) {
+  SetFocus(box);
+  return 0;
+}
+
+LRESULT CALLBACK HotKeyBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: return OnCreate(box);
+    case WM_DESTROY: return OnDestroy(box);
+    case WM_GETDLGCODE: return OnGetDlgCode(lParam);
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return OnKeyDown(box, wParam, lParam);
+    // Taken whole: the system's own handling of Alt and F10 would enter the window's menu.
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: return 0;
+    case WM_PAINT: return OnPaint(box);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return OnFocusChange(box);
+    case WM_LBUTTONDOWN: return OnMouseDown(box);
+    default: return DefWindowProcW(box, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterHotKeyBox(HINSTANCE instance) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = HotKeyBoxProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+  windowClass.lpszClassName = kHotKeyBoxClass;
+  RegisterClassW(&windowClass);
+}
+
+void SetHotKeyBoxKey(HWND box, uint32_t code) {
+  State(box).code = code;
+  InvalidateRect(box, nullptr, TRUE);
+}
+
+}  // namespace tarquel::editor
