@@ -31,8 +31,16 @@ bool IsKnownVehicle(const GameWorld& world, int32_t handle) {
   return handle == 0 || (world.inVehicle && handle == world.vehicle) || IsTrailer(world, handle);
 }
 
-std::string UnknownHandle(const char* what, int32_t handle) {
-  return std::string("no ") + what + " has the handle " + std::to_string(handle);
+// The rules a call breaks, set on its answer by functions of their own, out of the way of the
+// answers the world gives a dozen times a frame.
+[[gnu::cold, gnu::noinline]] void Breaks(WorldAnswer& answer, const char* rule) { answer.problem = rule; }
+
+[[gnu::cold, gnu::noinline]] void UnknownHandle(WorldAnswer& answer, const char* what, int32_t handle) {
+  answer.problem = std::string("no ") + what + " has the handle " + std::to_string(handle);
+}
+
+[[gnu::cold, gnu::noinline]] void NotAnswered(WorldAnswer& answer, const NativeInfo& native) {
+  answer.problem = std::string("the world does not answer ") + native.name;
 }
 
 }  // namespace
@@ -82,48 +90,48 @@ void ApplyWorldChange(GameWorld& world, WorldChange change, uint32_t tick, int32
   }
 }
 
-WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, uint64_t hash,
-                              std::span<const uint64_t> slots) {
+WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, const NativeInfo& native,
+                              std::span<const uint64_t, kMaxNativeArguments> slots) {
   WorldAnswer answer;
   auto arg = [&](size_t i) { return SlotAsInt(slots[i]); };
-  switch (hash) {
-    case native::ClockHours: answer.result = world.clockHoursAnswer.value_or(world.clock.MinutesAt(tick) / 60); break;
-    case native::ClockMinutes:
+  switch (native.id) {
+    case NativeId::ClockHours: answer.result = world.clockHoursAnswer.value_or(world.clock.MinutesAt(tick) / 60); break;
+    case NativeId::ClockMinutes:
       answer.result = world.clockMinutesAnswer.value_or(world.clock.MinutesAt(tick) % 60);
       break;
-    case native::PlayerCharacter: answer.result = PlayerCharacter(world, asks); break;
-    case native::IsInAnyVehicle:
+    case NativeId::PlayerCharacter: answer.result = PlayerCharacter(world, asks); break;
+    case NativeId::IsInAnyVehicle:
       if (!IsPlayer(world, arg(0)))
-        answer.problem = UnknownHandle("character", arg(0));
+        UnknownHandle(answer, "character", arg(0));
       else if (arg(1) != 1)
-        answer.problem = "the vehicle test is always asked with 1";
+        Breaks(answer, "the vehicle test is always asked with 1");
       answer.result = IsPlayer(world, arg(0)) && world.inVehicle ? 1 : 0;
       break;
-    case native::VehicleUsing:
-      if (!IsPlayer(world, arg(0))) answer.problem = UnknownHandle("character", arg(0));
+    case NativeId::VehicleUsing:
+      if (!IsPlayer(world, arg(0))) UnknownHandle(answer, "character", arg(0));
       answer.result = IsPlayer(world, arg(0)) && world.inVehicle ? world.vehicle : 0;
       break;
-    case native::IsVehicleStopped:
-      if (!IsKnownVehicle(world, arg(0))) answer.problem = UnknownHandle("vehicle", arg(0));
+    case NativeId::IsVehicleStopped:
+      if (!IsKnownVehicle(world, arg(0))) UnknownHandle(answer, "vehicle", arg(0));
       if (world.inVehicle && arg(0) == world.vehicle)
         answer.result = world.vehicleStopped ? 1 : 0;
       else if (IsTrailer(world, arg(0)))
         answer.result = world.trailerStopped ? 1 : 0;
       break;
-    case native::SetBrakeLights:
+    case NativeId::SetBrakeLights:
       if (!IsKnownVehicle(world, arg(0)) || arg(0) == 0)
-        answer.problem = UnknownHandle("vehicle", arg(0));
+        UnknownHandle(answer, "vehicle", arg(0));
       else if (arg(1) != 1)
-        answer.problem = "brake lights are only ever switched on, with 1";
+        Breaks(answer, "brake lights are only ever switched on, with 1");
       else
         answer.brakeLightsSet = arg(0);
       break;
-    case native::IsTrailerAttached:
-      if (!IsKnownVehicle(world, arg(0))) answer.problem = UnknownHandle("vehicle", arg(0));
+    case NativeId::IsTrailerAttached:
+      if (!IsKnownVehicle(world, arg(0))) UnknownHandle(answer, "vehicle", arg(0));
       answer.result = world.inVehicle && arg(0) == world.vehicle && world.trailerAttached ? 1 : 0;
       break;
-    case native::VehicleTrailer: {
-      if (!IsKnownVehicle(world, arg(0))) answer.problem = UnknownHandle("vehicle", arg(0));
+    case NativeId::VehicleTrailer: {
+      if (!IsKnownVehicle(world, arg(0))) UnknownHandle(answer, "vehicle", arg(0));
       const bool towing = world.inVehicle && arg(0) == world.vehicle && world.trailerAttached;
       answer.result = towing ? world.trailerQueryFlag : 0;
       if (answer.result != 0) {
@@ -133,7 +141,7 @@ WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t 
       }
       break;
     }
-    default: answer.problem = "the world does not answer " + NativeName(hash); break;
+    default: NotAnswered(answer, native); break;
   }
   return answer;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/core/native_catalog.h"
 #include "shared/text/problem.h"
 
 namespace tarquel::emu {
@@ -87,9 +88,9 @@ struct FrameAsks {
   size_t playerCharacter = 0;
 };
 
-// Answers the non-text natives at the host's `tick`. `slots` are the pushed arguments, already
-// checked for count.
-WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, uint64_t hash,
-                              std::span<const uint64_t> slots);
+// Answers a call of a non-text native at the host's `tick`. `slots` are the slots a call holds, the
+// native's arguments first, their count already checked.
+WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, const NativeInfo& native,
+                              std::span<const uint64_t, kMaxNativeArguments> slots);
 
 }  // namespace tarquel::emu

@@ -20,6 +20,7 @@ constexpr size_t kMaxViolationsKept = 1000;
 }  // namespace
 
 thread_local PluginId callingPlugin = kNoPlugin;
+constinit thread_local Host::Plugin* Host::runningScript_ [[gnu::tls_model("initial-exec")]] = nullptr;
 
 Host& Host::Instance() {
   static Host host;
@@ -59,7 +60,7 @@ void Host::Reset(uint32_t startTick, bool realTime) {
   eventObserver_ = nullptr;
   frameObserver_ = nullptr;
   events_.clear();
-  eventsRecorded_ = 0;
+  eventsRecorded_.store(0, std::memory_order_relaxed);
   violations_.clear();
   violationsNotKept_ = 0;
   frames_.clear();
@@ -71,10 +72,7 @@ void Host::SetEventObserver(std::function<void(const HostEvent&)> observer) {
   eventObserver_ = std::move(observer);
 }
 
-void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) {
-  std::lock_guard lock(recordMutex_);
-  frameObserver_ = std::move(observer);
-}
+void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) { frameObserver_ = std::move(observer); }
 
 uint32_t Host::SystemTick() const { return Platform().SystemTickMs(); }
 
@@ -161,7 +159,7 @@ HostEvent Host::NewEvent(EventKind kind, const Plugin* plugin) const {
 
 void Host::Record(HostEvent event) {
   std::lock_guard lock(recordMutex_);
-  ++eventsRecorded_;
+  eventsRecorded_.fetch_add(1, std::memory_order_relaxed);
   if (eventObserver_) eventObserver_(event);
   if (keep_ == Keep::Everything) events_.push_back(std::move(event));
 }

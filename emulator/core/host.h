@@ -81,7 +81,9 @@ class Host {
   void UsePlatform(const HostPlatform& platform);
 
   // Told of every event as it is recorded (from the thread that records it, one at a time), and of
-  // every frame as it ends, whatever is kept. For output that streams, such as a trace.
+  // every frame as it ends, whatever is kept. For output that streams, such as a trace. The frame
+  // observer is set on the host's thread, between frames (never by itself): each frame calls it
+  // without a lock.
   void SetEventObserver(std::function<void(const HostEvent&)> observer);
   void SetFrameObserver(std::function<void(const FrameRecord&)> observer);
 
@@ -196,10 +198,31 @@ class Host {
   [[gnu::noinline, gnu::cold]] void Refuse(const Plugin* plugin, Words words) {
     AddViolationOf(plugin, words());
   }
+  void BeginCall(Plugin& plugin, uint64_t hash);
+  // The rare ends of a native call's steps, out of the way of the call the host takes.
+  [[gnu::noinline, gnu::cold]] void RefuseInit(Plugin* plugin, uint64_t hash);
+  [[gnu::noinline, gnu::cold]] void RefusePush(const Plugin* plugin, uint64_t slot);
+  [[gnu::noinline, gnu::cold]] void PushPastArguments(Plugin& plugin, size_t index, uint64_t slot);
+  [[gnu::noinline, gnu::cold]] void RefuseSlot(const Plugin& plugin, size_t index, uint64_t slot);
+  [[gnu::noinline, gnu::cold]] uint64_t* RefuseCall(const Plugin* plugin);
+  [[gnu::noinline, gnu::cold]] void RefuseAnswer(const Plugin& plugin, const std::string& rule);
+  // A call answered with all the host's care: of an unknown native, with a wrong count of
+  // arguments, or recorded for a trace or a test.
+  [[gnu::noinline]] uint64_t* AnswerAtLength(Plugin& plugin);
+  // Answers a call of a known native with the right count of arguments.
+  uint64_t* Answer(Plugin& plugin, const NativeInfo& info);
+  uint64_t* DrawLine(Plugin& plugin, float x, float y);
+  uint64_t* AnswerFromWorld(Plugin& plugin, const NativeInfo& info);
+  // Apart, as its list may have to grow: the answers from the world save fewer registers so.
+  [[gnu::noinline]] void LightBrakes(Plugin& plugin, int32_t vehicle);
   FrameRecord& CurrentFrame() { return frames_.back(); }
   void ResumeIfDue(Plugin& plugin);
-  void AnswerNative(Plugin& plugin);
-  void StartFrameRecord();
+  // Where the frame's next line is drawn: the line of an earlier frame, whose storage it reuses.
+  ScreenLine& NextLine(FrameRecord& frame);
+  // Starts the frame's record; returns the count of events recorded before it.
+  size_t StartFrameRecord();
+  void EndFrameRecord();
+  [[gnu::noinline]] void RecordWait(const Plugin& plugin, uint32_t ms);
   void Deliver(const std::pair<PluginId, KeyboardHandler>& handler, const KeyMessage& message);
 
   const HostPlatform* platform_ = nullptr;
@@ -213,8 +236,12 @@ class Host {
   std::thread::id hostThread_;
   bool inFrame_ = false;
   uint64_t framesRun_ = 0;
-  // The plug-in whose script the host has resumed and that has not yet waited again.
-  Plugin* runningScript_ = nullptr;
+  // The plug-in whose script the host has resumed on this thread and that has not yet waited
+  // again: nullptr on every other thread, a keyboard callback's among them. It tells a script's
+  // calls, dozens a frame, from any other; in the initial-exec model, as the host's library is
+  // linked and never opened at run time, reading it is one load off the thread pointer, where the
+  // general model calls into the dynamic linker (the definition repeats the model).
+  static constinit thread_local Plugin* runningScript_ [[gnu::tls_model("initial-exec")]];
 
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<PluginId> scripts_;     // registration order
@@ -230,10 +257,13 @@ class Host {
   std::function<void(const HostEvent&)> eventObserver_;
   std::function<void(const FrameRecord&)> frameObserver_;
   std::vector<HostEvent> events_;
-  size_t eventsRecorded_ = 0;
+  std::atomic<size_t> eventsRecorded_{0};  // changed under the lock, read without it by the frames
   std::vector<std::string> violations_;
   size_t violationsNotKept_ = 0;
   std::vector<FrameRecord> frames_;
+  // The lines drawn in the frame running. Its record's list starts with the last frame's lines, when
+  // only that is kept, and each line drawn is drawn over the next of them, keeping its storage.
+  size_t linesDrawn_ = 0;
   // Lines of frames no longer kept, whose storage the next lines drawn reuse.
   std::vector<ScreenLine> spareLines_;
 

@@ -1,7 +1,13 @@
 // The host's natives: one call at a time, on the script context, answered by text or world.
+//
+// A script makes a dozen native calls a frame, each an init, a push per argument and a call, so
+// these three do only their checks on plain data on the way of a call the host takes; whatever
+// refuses a call, or records one for a trace or a test, is out of their way, in functions of its
+// own.
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "emulator/core/host.h"
@@ -11,159 +17,228 @@ namespace tarquel::emu {
 
 namespace {
 
-// Longest string argument the host copies; anything longer is a missing terminator.
+// Longest string argument the host reads; anything longer is a missing terminator.
 constexpr size_t kMaxStringArgument = size_t{64} * 1024;
 
-}  // namespace
-
-void OpenNativeCall::Begin(uint64_t nativeHash) {
-  hash = nativeHash;
-  info = FindNative(nativeHash);
-  slots.clear();
-  result.reset();
+// The text a string slot points at; empty for a null pointer, which its push was refused for.
+std::string_view StringArgument(uint64_t slot) {
+  if (slot == 0) return {};
+  const char* text = reinterpret_cast<const char*>(slot);
+  return {text, strnlen(text, kMaxStringArgument)};
 }
+
+// Whether the slot holds what a slot of that kind takes: a value zero-extended from 32 bits, a
+// string's address, an aligned 64-bit cell's.
+bool SlotFits(SlotKind kind, uint64_t slot) {
+  switch (kind) {
+    case SlotKind::Int:
+    case SlotKind::Float: return (slot >> 32) == 0;
+    case SlotKind::String: return slot != 0;
+    case SlotKind::OutCell: return slot != 0 && slot % alignof(uint64_t) == 0;
+  }
+  return false;
+}
+
+}  // namespace
 
 NativeCallRecord OpenNativeCall::Record() const {
   NativeCallRecord record;
   record.hash = hash;
-  record.slots = slots;
-  record.strings.resize(slots.size());
-  for (size_t i = 0; info != nullptr && i < slots.size() && i < info->args.size(); ++i)
-    if (info->args[i] == SlotKind::String && slots[i] != 0) record.strings[i] = texts[i];
+  const size_t kept = std::min(pushed, slots.size());
+  record.slots.assign(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(kept));
+  if (pushed > slots.size()) record.slots.insert(record.slots.end(), moreSlots.begin(), moreSlots.end());
+  record.strings.resize(record.slots.size());
+  for (size_t i = 0; info != nullptr && i < record.slots.size() && i < info->args.size(); ++i)
+    if (info->args[i] == SlotKind::String && record.slots[i] != 0) record.strings[i] = StringArgument(record.slots[i]);
   record.result = result;
   return record;
 }
 
 void Host::NativeInit(uint64_t hash) {
-  Plugin* plugin = ScriptCaller();
+  Plugin* const plugin = ScriptCaller();
+  if (plugin == nullptr || plugin->callOpen) [[unlikely]]
+    return RefuseInit(plugin, hash);
+  BeginCall(*plugin, hash);
+}
+
+void Host::BeginCall(Plugin& plugin, uint64_t hash) {
+  OpenNativeCall& call = plugin.openCall;
+  call.Begin(hash);
+  plugin.callOpen = true;
+  resultSlot_ = kPoisonedSlot;
+  if (call.info == nullptr) [[unlikely]]
+    Refuse(&plugin, [hash] { return "unknown native " + HexText(hash); });
+}
+
+void Host::RefuseInit(Plugin* plugin, uint64_t hash) {
   if (plugin == nullptr) {
     AddViolationOf(Caller(), "nativeInit(" + NativeName(hash) + ") outside the script context");
     return;
   }
-  if (plugin->callOpen) {
-    AddViolationOf(plugin,
-                   NativeName(hash) + " was begun inside an unfinished call of " + NativeName(plugin->openCall.hash));
-  }
-  OpenNativeCall& call = plugin->openCall;
-  call.Begin(hash);
-  if (call.info == nullptr) AddViolationOf(plugin, "unknown native " + HexText(hash));
-  plugin->callOpen = true;
-  resultSlot_ = kPoisonedSlot;
+  // The unfinished call is told of, and this one begins all the same.
+  AddViolationOf(plugin,
+                 NativeName(hash) + " was begun inside an unfinished call of " + NativeName(plugin->openCall.hash));
+  BeginCall(*plugin, hash);
 }
 
 void Host::NativePush(uint64_t slot) {
-  Plugin* plugin = ScriptCaller();
-  if (plugin == nullptr) {
-    Refuse(Caller(), [&] { return "nativePush64(" + HexText(slot) + ") outside the script context"; });
-    return;
-  }
-  if (!plugin->callOpen) {
-    Refuse(plugin, [&] { return "nativePush64(" + HexText(slot) + ") with no call begun"; });
-    return;
-  }
+  Plugin* const plugin = ScriptCaller();
+  if (plugin == nullptr || !plugin->callOpen) [[unlikely]]
+    return RefusePush(plugin, slot);
   OpenNativeCall& call = plugin->openCall;
-  const NativeInfo* info = call.info;
-  const size_t index = call.slots.size();
-  call.slots.push_back(slot);
-  if (info == nullptr) return;
-  if (index >= info->args.size()) {
-    Refuse(plugin, [&] {
-      return NativeName(call.hash) + " was pushed more than its " + std::to_string(info->args.size()) + " arguments";
-    });
-    return;
+  const size_t index = call.pushed++;
+  const NativeInfo* const info = call.info;
+  if (info == nullptr || index >= info->args.size()) [[unlikely]]
+    return PushPastArguments(*plugin, index, slot);
+  call.slots[index] = slot;
+  if (!SlotFits(info->args[index], slot)) [[unlikely]]
+    RefuseSlot(*plugin, index, slot);
+}
+
+void Host::RefusePush(const Plugin* plugin, uint64_t slot) {
+  if (plugin == nullptr)
+    AddViolationOf(Caller(), "nativePush64(" + HexText(slot) + ") outside the script context");
+  else
+    AddViolationOf(plugin, "nativePush64(" + HexText(slot) + ") with no call begun");
+}
+
+void Host::PushPastArguments(Plugin& plugin, size_t index, uint64_t slot) {
+  OpenNativeCall& call = plugin.openCall;
+  if (index < call.slots.size()) {
+    call.slots[index] = slot;
+  } else {
+    if (index == call.slots.size()) call.moreSlots.clear();
+    call.moreSlots.push_back(slot);
   }
-  const SlotKind kind = info->args[index];
-  if (kind == SlotKind::String) {
-    // Copied now: the plug-in may reuse its buffer once the call is over.
-    if (call.texts.size() <= index) call.texts.resize(index + 1);
-    if (slot == 0) {
-      call.texts[index].clear();
-      Refuse(plugin, [&] { return NativeName(call.hash) + " was given a null string"; });
-    } else {
-      const char* text = reinterpret_cast<const char*>(slot);
-      call.texts[index].assign(text, strnlen(text, kMaxStringArgument));
-    }
-  } else if (kind == SlotKind::OutCell && (slot == 0 || slot % alignof(uint64_t) != 0)) {
-    Refuse(plugin, [&] { return NativeName(call.hash) + " was given an out cell that is not an aligned 64-bit cell"; });
-  } else if ((kind == SlotKind::Int || kind == SlotKind::Float) && (slot >> 32) != 0) {
-    Refuse(plugin, [&] {
-      return "argument " + std::to_string(index + 1) + " of " + NativeName(call.hash) +
-             " is not zero-extended: " + HexText(slot);
-    });
+  // An unknown native's slots are kept as they come, for its record; it was refused at its init.
+  if (call.info == nullptr) return;
+  AddViolationOf(&plugin, NativeName(call.hash) + " was pushed more than its " +
+                              std::to_string(call.info->args.size()) + " arguments");
+}
+
+void Host::RefuseSlot(const Plugin& plugin, size_t index, uint64_t slot) {
+  const OpenNativeCall& call = plugin.openCall;
+  switch (call.info->args[index]) {
+    case SlotKind::Int:
+    case SlotKind::Float:
+      AddViolationOf(&plugin, "argument " + std::to_string(index + 1) + " of " + NativeName(call.hash) +
+                                  " is not zero-extended: " + HexText(slot));
+      break;
+    case SlotKind::String: AddViolationOf(&plugin, NativeName(call.hash) + " was given a null string"); break;
+    case SlotKind::OutCell:
+      AddViolationOf(&plugin, NativeName(call.hash) + " was given an out cell that is not an aligned 64-bit cell");
+      break;
   }
 }
 
 uint64_t* Host::NativeCall() {
-  Plugin* plugin = ScriptCaller();
-  if (plugin == nullptr) {
-    AddViolationOf(Caller(), "nativeCall outside the script context");
-    return &resultSlot_;
-  }
-  if (!plugin->callOpen) {
-    AddViolationOf(plugin, "nativeCall with no call begun");
-    return &resultSlot_;
-  }
+  Plugin* const plugin = ScriptCaller();
+  if (plugin == nullptr || !plugin->callOpen) [[unlikely]]
+    return RefuseCall(plugin);
   plugin->callOpen = false;
-  AnswerNative(*plugin);
+  const OpenNativeCall& call = plugin->openCall;
+  if (call.info == nullptr || call.pushed != call.info->args.size() || Recording()) [[unlikely]]
+    return AnswerAtLength(*plugin);
+  return Answer(*plugin, *call.info);
+}
+
+uint64_t* Host::RefuseCall(const Plugin* plugin) {
+  if (plugin == nullptr)
+    AddViolationOf(Caller(), "nativeCall outside the script context");
+  else
+    AddViolationOf(plugin, "nativeCall with no call begun");
+  return &resultSlot_;
+}
+
+uint64_t* Host::AnswerAtLength(Plugin& plugin) {
+  const OpenNativeCall& call = plugin.openCall;
+  // An unknown native, refused when it began, is answered with nothing: its slot stays poisoned.
+  if (call.info != nullptr && call.pushed == call.info->args.size()) {
+    Answer(plugin, *call.info);
+  } else if (call.info != nullptr) {
+    AddViolationOf(&plugin, NativeName(call.hash) + " takes " + std::to_string(call.info->args.size()) +
+                                " arguments, not " + std::to_string(call.pushed));
+  }
   if (Recording()) {
-    HostEvent event = NewEvent(EventKind::Native, plugin);
-    event.native = plugin->openCall.Record();
+    HostEvent event = NewEvent(EventKind::Native, &plugin);
+    event.native = call.Record();
     Record(std::move(event));
   }
   return &resultSlot_;
 }
 
-void Host::AnswerNative(Plugin& plugin) {
-  OpenNativeCall& call = plugin.openCall;
-  const NativeInfo* info = call.info;
-  if (info == nullptr) return;
-  if (call.slots.size() != info->args.size()) {
-    AddViolationOf(&plugin, NativeName(call.hash) + " takes " + std::to_string(info->args.size()) + " arguments, not " +
-                                std::to_string(call.slots.size()));
-    return;
-  }
-  auto fl = [&](size_t i) { return SlotAsFloat(call.slots[i]); };
+void Host::RefuseAnswer(const Plugin& plugin, const std::string& rule) {
+  AddViolationOf(&plugin, DescribeNativeCall(plugin.openCall.Record()) + ": " + rule);
+}
+
+uint64_t* Host::Answer(Plugin& plugin, const NativeInfo& info) {
+  const std::span<const uint64_t> slots = plugin.openCall.Arguments();
+  auto fl = [&](size_t i) { return SlotAsFloat(slots[i]); };
+  // What a step of the answer says of the call: nothing, most often, or the rule it breaks.
+  auto check = [&](const Problem& problem) {
+    if (problem) [[unlikely]]
+      RefuseAnswer(plugin, *problem);
+  };
+  // The text natives have no result: their slot stays as their init poisoned it.
   TextComposer& composer = plugin.composer;
-  Problem problem;
-  switch (call.hash) {
-    case native::TextScale: problem = composer.SetScale(fl(0), fl(1)); break;
-    case native::TextCentre: problem = composer.SetCentre(SlotAsInt(call.slots[0])); break;
-    case native::TextEdge: {
-      // The catalogue gives the edge native its five values, and their count was checked above.
+  switch (info.id) {
+    case NativeId::TextScale: check(composer.SetScale(fl(0), fl(1))); break;
+    case NativeId::TextCentre: check(composer.SetCentre(SlotAsInt(slots[0]))); break;
+    case NativeId::TextEdge: {
+      // The catalogue gives the edge native its five values, and their count was checked.
       std::array<int32_t, 5> edge{};
-      for (size_t i = 0; i < edge.size(); ++i) edge[i] = SlotAsInt(call.slots[i]);
-      problem = composer.SetEdge(edge);
+      for (size_t i = 0; i < edge.size(); ++i) edge[i] = SlotAsInt(slots[i]);
+      check(composer.SetEdge(edge));
       break;
     }
-    case native::BeginText: problem = composer.Begin(call.texts[0]); break;
-    case native::AddTextString: problem = composer.AddString(call.texts[0]); break;
-    case native::DrawText: {
-      std::optional<ScreenLine> drawn;
-      if (!spareLines_.empty()) {
-        drawn = std::move(spareLines_.back());
-        spareLines_.pop_back();
-      }
-      problem = composer.Draw(fl(0), fl(1), drawn);
-      if (drawn) {
-        drawn->drawnBy = plugin.id;
-        CurrentFrame().texts.push_back(std::move(*drawn));
-        ++plugin.tally.textsDrawn;
-      }
-      break;
-    }
-    default: {
-      WorldAnswer answer = AnswerWorldNative(world_, asks_, Tick(), call.hash, call.slots);
-      problem = std::move(answer.problem);
-      if (info->hasResult) call.result = answer.result;
-      if (answer.brakeLightsSet) {
-        CurrentFrame().brakeLightsSet.push_back(*answer.brakeLightsSet);
-        ++plugin.tally.brakeLightsSet;
-      }
-      break;
+    case NativeId::BeginText: check(composer.Begin(StringArgument(slots[0]))); break;
+    case NativeId::AddTextString: check(composer.AddString(StringArgument(slots[0]))); break;
+    case NativeId::DrawText: return DrawLine(plugin, fl(0), fl(1));
+    default: return AnswerFromWorld(plugin, info);
+  }
+  return &resultSlot_;
+}
+
+uint64_t* Host::DrawLine(Plugin& plugin, float x, float y) {
+  Problem problem;
+  FrameRecord& frame = CurrentFrame();
+  if (plugin.composer.Draw(x, y, NextLine(frame), problem)) {
+    frame.texts[linesDrawn_++].drawnBy = plugin.id;
+    ++plugin.tally.textsDrawn;
+  }
+  if (problem) [[unlikely]]
+    RefuseAnswer(plugin, *problem);
+  return &resultSlot_;
+}
+
+uint64_t* Host::AnswerFromWorld(Plugin& plugin, const NativeInfo& info) {
+  OpenNativeCall& call = plugin.openCall;
+  const WorldAnswer answer = AnswerWorldNative(world_, asks_, Tick(), info, call.slots);
+  if (info.hasResult) {
+    call.result = answer.result;
+    resultSlot_ = kResultUpperHalf | static_cast<uint32_t>(answer.result);
+  }
+  if (answer.brakeLightsSet) LightBrakes(plugin, *answer.brakeLightsSet);
+  if (answer.problem) [[unlikely]]
+    RefuseAnswer(plugin, *answer.problem);
+  return &resultSlot_;
+}
+
+void Host::LightBrakes(Plugin& plugin, int32_t vehicle) {
+  CurrentFrame().brakeLightsSet.push_back(vehicle);
+  ++plugin.tally.brakeLightsSet;
+}
+
+ScreenLine& Host::NextLine(FrameRecord& frame) {
+  if (linesDrawn_ == frame.texts.size()) {
+    if (spareLines_.empty()) {
+      frame.texts.emplace_back();
+    } else {
+      frame.texts.push_back(std::move(spareLines_.back()));
+      spareLines_.pop_back();
     }
   }
-  if (problem) AddViolationOf(&plugin, DescribeNativeCall(call.Record()) + ": " + *problem);
-  resultSlot_ = call.result ? kResultUpperHalf | static_cast<uint32_t>(*call.result) : kPoisonedSlot;
+  return frame.texts[linesDrawn_];
 }
 
 }  // namespace tarquel::emu

@@ -10,21 +10,10 @@
 
 namespace tarquel::emu {
 
-namespace {
-
-const FrameRecord kBlankFrame;
-
-}  // namespace
-
 const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
   if (std::this_thread::get_id() != hostThread_) throw std::logic_error("frames run on the host's thread");
   AdvanceTick(elapsedMs);
-  size_t recordedBefore = 0;
-  {
-    std::lock_guard lock(recordMutex_);
-    StartFrameRecord();
-    recordedBefore = eventsRecorded_;
-  }
+  const size_t recordedBefore = StartFrameRecord();
   inFrame_ = true;
   asks_ = FrameAsks{};
   // A copy: nothing a script does may change who runs in this frame.
@@ -32,41 +21,58 @@ const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
   for (PluginId id : dueScripts_) ResumeIfDue(*plugins_[static_cast<size_t>(id)]);
   inFrame_ = false;
   for (const std::unique_ptr<Plugin>& plugin : plugins_) {
-    if (plugin->callOpen) {
+    if (plugin->callOpen) [[unlikely]] {
       AddViolationOf(plugin.get(), "the frame ended inside an unfinished call of " + NativeName(plugin->openCall.hash));
       plugin->callOpen = false;
     }
     plugin->composer.EndFrame();
   }
-  std::function<void(const FrameRecord&)> observer;
-  {
-    std::lock_guard lock(recordMutex_);
-    CurrentFrame().eventCount = eventsRecorded_ - recordedBefore;
-    observer = frameObserver_;
-  }
-  if (observer) observer(CurrentFrame());
-  return CurrentFrame();
+  EndFrameRecord();
+  FrameRecord& frame = CurrentFrame();
+  frame.eventCount = eventsRecorded_.load(std::memory_order_relaxed) - recordedBefore;
+  if (frameObserver_) frameObserver_(frame);
+  return frame;
 }
 
-void Host::StartFrameRecord() {
+size_t Host::StartFrameRecord() {
   if (keep_ == Keep::LastFrame && !frames_.empty()) {
-    // The one record kept is reused, and its lines lend their storage to the lines drawn next, so
-    // that a long play allocates nothing frame after frame.
+    // The one record kept is reused, and the lines of the frame before stay in it for this frame's
+    // lines to be drawn over, so that a long play allocates nothing frame after frame.
     if (frames_.size() > 1) frames_.erase(frames_.begin(), frames_.end() - 1);
     FrameRecord& frame = frames_.back();
-    if (spareLines_.empty())
-      std::swap(spareLines_, frame.texts);
-    else
-      for (ScreenLine& line : frame.texts) spareLines_.push_back(std::move(line));
-    // Copied from a blank record, which keeps the storage of its lists; a move would not.
-    frame = kBlankFrame;
+    std::vector<ScreenLine> lines = std::move(frame.texts);
+    std::vector<int32_t> lights = std::move(frame.brakeLightsSet);
+    frame = FrameRecord{};
+    frame.texts = std::move(lines);
+    lights.clear();
+    frame.brakeLightsSet = std::move(lights);
   } else {
     frames_.emplace_back();
   }
+  linesDrawn_ = 0;
   FrameRecord& frame = frames_.back();
   frame.index = ++framesRun_;
   frame.tick = Tick();
+  if (keep_ == Keep::LastFrame) {
+    // Nothing is added to the events kept while only the last frame is, so they need no lock.
+    frame.firstEvent = events_.size();
+    return eventsRecorded_.load(std::memory_order_relaxed);
+  }
+  // A key delivered from another thread may be recorded meanwhile: the frame's events start after
+  // those recorded before it, by the list and by the count alike.
+  std::lock_guard lock(recordMutex_);
   frame.firstEvent = events_.size();
+  return eventsRecorded_.load(std::memory_order_relaxed);
+}
+
+void Host::EndFrameRecord() {
+  // The lines of the frame before that this frame did not draw over lend their storage to the
+  // lines of frames to come.
+  std::vector<ScreenLine>& texts = CurrentFrame().texts;
+  while (texts.size() > linesDrawn_) {
+    spareLines_.push_back(std::move(texts.back()));
+    texts.pop_back();
+  }
 }
 
 void Host::ResumeIfDue(Plugin& plugin) {
@@ -151,22 +157,25 @@ void Host::ScriptUnregister(ScriptEntryFn entry) {
 }
 
 void Host::ScriptWait(uint32_t ms) {
-  Plugin* plugin = ScriptCaller();
-  if (plugin == nullptr) {
-    AddViolationOf(Caller(), "scriptWait(" + std::to_string(ms) + ") outside the script context");
+  Plugin* const plugin = ScriptCaller();
+  if (plugin == nullptr) [[unlikely]] {
+    Refuse(Caller(), [&] { return "scriptWait(" + std::to_string(ms) + ") outside the script context"; });
     return;
   }
-  if (plugin->callOpen)
-    AddViolationOf(plugin, "scriptWait inside an unfinished call of " + NativeName(plugin->openCall.hash));
-  if (Recording()) {
-    HostEvent event = NewEvent(EventKind::Wait, plugin);
-    event.waitMs = ms;
-    Record(std::move(event));
-  }
+  if (plugin->callOpen) [[unlikely]]
+    Refuse(plugin, [&] { return "scriptWait inside an unfinished call of " + NativeName(plugin->openCall.hash); });
+  if (Recording()) [[unlikely]]
+    RecordWait(*plugin, ms);
   plugin->waitStart = Tick();
   plugin->waitMs = ms;
   plugin->waiting = true;
   plugin->context->Suspend();
+}
+
+void Host::RecordWait(const Plugin& plugin, uint32_t ms) {
+  HostEvent event = NewEvent(EventKind::Wait, &plugin);
+  event.waitMs = ms;
+  Record(std::move(event));
 }
 
 }  // namespace tarquel::emu

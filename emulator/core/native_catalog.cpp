@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace tarquel::emu {
 
@@ -33,65 +32,62 @@ std::string FloatText(float value) {
   return text;
 }
 
-const std::vector<NativeInfo>& AllNatives() {
-  using enum SlotKind;
-  static const std::vector<NativeInfo> natives = {
-      {native::TextScale, "TEXT_SCALE", {Float, Float}, false},
-      {native::TextCentre, "TEXT_CENTRE", {Int}, false},
-      {native::TextEdge, "TEXT_EDGE", {Int, Int, Int, Int, Int}, false},
-      {native::BeginText, "BEGIN_TEXT", {String}, false},
-      {native::AddTextString, "ADD_TEXT_STRING", {String}, false},
-      {native::DrawText, "DRAW_TEXT", {Float, Float}, false},
-      {native::ClockHours, "CLOCK_HOURS", {}, true},
-      {native::ClockMinutes, "CLOCK_MINUTES", {}, true},
-      {native::PlayerCharacter, "PLAYER_CHARACTER", {}, true},
-      {native::IsInAnyVehicle, "IS_IN_ANY_VEHICLE", {Int, Int}, true},
-      {native::VehicleUsing, "VEHICLE_USING", {Int}, true},
-      {native::IsVehicleStopped, "IS_VEHICLE_STOPPED", {Int}, true},
-      {native::SetBrakeLights, "SET_BRAKE_LIGHTS", {Int, Int}, false},
-      {native::IsTrailerAttached, "IS_TRAILER_ATTACHED", {Int}, true},
-      {native::VehicleTrailer, "VEHICLE_TRAILER", {Int, OutCell}, true},
-  };
-  return natives;
-}
-
 namespace {
 
-// The catalogue by hash: an open-addressing table at most half full, so that a look-up, made at
-// every native call a plug-in begins, takes a probe or two, found or not.
-class NativeTable {
- public:
-  explicit NativeTable(const std::vector<NativeInfo>& natives) {
-    if (natives.size() > kSlots / 2) throw std::logic_error("the native table is too small for the catalogue");
-    for (const NativeInfo& info : natives) {
-      size_t slot = Home(info.hash);
-      while (slots_[slot] != nullptr) slot = (slot + 1) % kSlots;
-      slots_[slot] = &info;
-    }
-  }
+// Each native's argument kinds, in push order.
+template <SlotKind... kinds>
+constexpr std::array<SlotKind, sizeof...(kinds)> kArgs{kinds...};
 
-  const NativeInfo* Find(uint64_t hash) const {
-    for (size_t slot = Home(hash); slots_[slot] != nullptr; slot = (slot + 1) % kSlots)
-      if (slots_[slot]->hash == hash) return slots_[slot];
-    return nullptr;
-  }
-
- private:
-  static constexpr unsigned kSlotBits = 5;
-  static constexpr size_t kSlots = size_t{1} << kSlotBits;
-
-  // The hash's bits mixed (Fibonacci hashing), so that hashes alike in their low bits spread too.
-  static size_t Home(uint64_t hash) { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)); }
-
-  std::array<const NativeInfo*, kSlots> slots_{};
+using enum SlotKind;
+constexpr NativeInfo kNatives[] = {
+    {native::TextScale, NativeId::TextScale, "TEXT_SCALE", kArgs<Float, Float>, false},
+    {native::TextCentre, NativeId::TextCentre, "TEXT_CENTRE", kArgs<Int>, false},
+    {native::TextEdge, NativeId::TextEdge, "TEXT_EDGE", kArgs<Int, Int, Int, Int, Int>, false},
+    {native::BeginText, NativeId::BeginText, "BEGIN_TEXT", kArgs<String>, false},
+    {native::AddTextString, NativeId::AddTextString, "ADD_TEXT_STRING", kArgs<String>, false},
+    {native::DrawText, NativeId::DrawText, "DRAW_TEXT", kArgs<Float, Float>, false},
+    {native::ClockHours, NativeId::ClockHours, "CLOCK_HOURS", kArgs<>, true},
+    {native::ClockMinutes, NativeId::ClockMinutes, "CLOCK_MINUTES", kArgs<>, true},
+    {native::PlayerCharacter, NativeId::PlayerCharacter, "PLAYER_CHARACTER", kArgs<>, true},
+    {native::IsInAnyVehicle, NativeId::IsInAnyVehicle, "IS_IN_ANY_VEHICLE", kArgs<Int, Int>, true},
+    {native::VehicleUsing, NativeId::VehicleUsing, "VEHICLE_USING", kArgs<Int>, true},
+    {native::IsVehicleStopped, NativeId::IsVehicleStopped, "IS_VEHICLE_STOPPED", kArgs<Int>, true},
+    {native::SetBrakeLights, NativeId::SetBrakeLights, "SET_BRAKE_LIGHTS", kArgs<Int, Int>, false},
+    {native::IsTrailerAttached, NativeId::IsTrailerAttached, "IS_TRAILER_ATTACHED", kArgs<Int>, true},
+    {native::VehicleTrailer, NativeId::VehicleTrailer, "VEHICLE_TRAILER", kArgs<Int, OutCell>, true},
 };
+
+// The host answers by number what it found by hash: each entry must sit at its own number.
+constexpr bool NumberedInOrder() {
+  for (size_t i = 0; i < std::size(kNatives); ++i)
+    if (static_cast<size_t>(kNatives[i].id) != i) return false;
+  return true;
+}
+static_assert(NumberedInOrder(), "each native's entry sits at its own number");
+
+constexpr bool ArgumentsFitACall() {
+  for (const NativeInfo& info : kNatives)
+    if (info.args.size() > kMaxNativeArguments) return false;
+  return true;
+}
+static_assert(ArgumentsFitACall(), "kMaxNativeArguments is the most arguments any native takes");
+
+constexpr NativesByHash TableOfNatives() {
+  static_assert(std::size(kNatives) <= NativesByHash::kSlots / 2, "the native table is too small for the catalogue");
+  NativesByHash table;
+  for (const NativeInfo& info : kNatives) {
+    size_t slot = NativesByHash::Home(info.hash);
+    while (table.slots[slot] != nullptr) slot = (slot + 1) % NativesByHash::kSlots;
+    table.slots[slot] = &info;
+  }
+  return table;
+}
 
 }  // namespace
 
-const NativeInfo* FindNative(uint64_t hash) {
-  static const NativeTable table(AllNatives());
-  return table.Find(hash);
-}
+constinit const NativesByHash kNativesByHash = TableOfNatives();
+
+std::span<const NativeInfo> AllNatives() { return kNatives; }
 
 std::string NativeName(uint64_t hash) {
   const NativeInfo* info = FindNative(hash);

@@ -24,28 +24,13 @@ std::string DescribeDrawnText(const ScreenLine& text) {
   return out + place;
 }
 
-Problem TextComposer::SetScale(float x, float y) {
-  pending_.scaleX = x;
-  pending_.scaleY = y;
-  styled_ = true;
-  blank_ = false;
-  return std::nullopt;
-}
-
-Problem TextComposer::SetCentre(int32_t centred) {
-  pending_.centred = centred;
-  blank_ = false;
-  if (centred != 0 && centred != 1) return "text centring must be 0 or 1";
-  return std::nullopt;
-}
-
 Problem TextComposer::SetEdge(std::span<const int32_t> edge) {
   pending_.edge.assign(edge.begin(), edge.end());
   blank_ = false;
   return std::nullopt;
 }
 
-Problem TextComposer::Begin(const std::string& kind) {
+Problem TextComposer::Begin(std::string_view kind) {
   if (begun_) return "a text command was begun while another was still open";
   begun_ = true;
   blank_ = false;
@@ -54,33 +39,38 @@ Problem TextComposer::Begin(const std::string& kind) {
   return std::nullopt;
 }
 
-Problem TextComposer::AddString(const std::string& text) {
+Problem TextComposer::AddString(std::string_view text) {
   if (!begun_) return "a string was added with no text command begun";
   pending_.text += text;
   return std::nullopt;
 }
 
-Problem TextComposer::Draw(float x, float y, std::optional<ScreenLine>& drawn) {
+bool TextComposer::Draw(float x, float y, ScreenLine& line, Problem& problem) {
   if (!begun_) {
-    drawn.reset();
-    return "text was drawn with no text command begun";
+    problem = "text was drawn with no text command begun";
+    return false;
   }
-  pending_.x = x;
-  pending_.y = y;
-  Problem unstyled = styled_ ? Problem() : Problem("text was drawn without a scale");
-  drawn = pending_;
+  if (!styled_) problem = "text was drawn without a scale";
+  std::swap(line.text, pending_.text);
+  std::swap(line.edge, pending_.edge);
+  line.scaleX = pending_.scaleX;
+  line.scaleY = pending_.scaleY;
+  line.centred = pending_.centred;
+  line.x = x;
+  line.y = y;
   // Style settings apply to one text command only.
   Forget();
-  return unstyled;
-}
-
-void TextComposer::EndFrame() {
-  if (!blank_) Forget();
+  return true;
 }
 
 void TextComposer::Forget() {
-  // Copied from a blank line, which keeps the storage of the text and the edge; a move would not.
-  pending_ = kBlankLine;
+  // The style a blank line has; the text and the edge emptied in place, keeping the storage that
+  // the next command fills. The place is the drawing's own, never the pending line's.
+  pending_.text.clear();
+  pending_.edge.clear();
+  pending_.scaleX = kBlankLine.scaleX;
+  pending_.scaleY = kBlankLine.scaleY;
+  pending_.centred = kBlankLine.centred;
   styled_ = false;
   begun_ = false;
   blank_ = true;

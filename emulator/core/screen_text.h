@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/screen_renderer/screen_line.h"
@@ -27,16 +27,19 @@ class TextComposer {
   Problem SetScale(float x, float y);
   Problem SetCentre(int32_t centred);
   Problem SetEdge(std::span<const int32_t> edge);
-  Problem Begin(const std::string& kind);
-  Problem AddString(const std::string& text);
-  // Draws the open text command into `drawn`, which the caller puts on the screen; with no
-  // command open, nothing is drawn and `drawn` comes back empty. A line `drawn` held before (one
-  // of an earlier frame) lends its storage to the next command, so that drawing frame after frame
-  // allocates nothing.
-  Problem Draw(float x, float y, std::optional<ScreenLine>& drawn);
+  Problem Begin(std::string_view kind);
+  Problem AddString(std::string_view text);
+  // Draws the open text command at (x, y) into `line`, which the caller puts on the screen, and
+  // answers true. The line's own text and edge (those of a line of an earlier frame) go to the
+  // next command in exchange, so that drawing frame after frame allocates nothing. With no
+  // command open, it draws nothing, leaves `line` as it is and answers false. `problem` is the rule
+  // the drawing breaks, if any.
+  bool Draw(float x, float y, ScreenLine& line, Problem& problem);
 
   // Ends the frame: forgets the style and any command left open, as the game does.
-  void EndFrame();
+  void EndFrame() {
+    if (!blank_) Forget();
+  }
 
  private:
   // Back to no style and no command, keeping the line's storage.
@@ -47,5 +50,23 @@ class TextComposer {
   bool begun_ = false;
   bool blank_ = true;  // nothing set since the line was last forgotten: the frame's end has nothing to forget
 };
+
+// The steps that only take a value, defined here so that the host's answers to them, a few a
+// frame, have them inline.
+
+inline Problem TextComposer::SetScale(float x, float y) {
+  pending_.scaleX = x;
+  pending_.scaleY = y;
+  styled_ = true;
+  blank_ = false;
+  return std::nullopt;
+}
+
+inline Problem TextComposer::SetCentre(int32_t centred) {
+  pending_.centred = centred;
+  blank_ = false;
+  if (centred != 0 && centred != 1) return "text centring must be 0 or 1";
+  return std::nullopt;
+}
 
 }  // namespace tarquel::emu
