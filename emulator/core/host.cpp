@@ -55,9 +55,12 @@ void Host::Reset(uint32_t startTick, bool realTime) {
     keyboards_.clear();
   }
   scripts_.clear();
+  dueScripts_.clear();
+  scriptsChanged_ = false;
   plugins_.clear();
   std::lock_guard lock(recordMutex_);
   eventObserver_ = nullptr;
+  recording_ = true;
   frameObserver_ = nullptr;
   events_.clear();
   eventsRecorded_.store(0, std::memory_order_relaxed);
@@ -67,9 +70,16 @@ void Host::Reset(uint32_t startTick, bool realTime) {
   spareLines_.clear();
 }
 
+void Host::SetKeep(Keep keep) {
+  std::lock_guard lock(recordMutex_);
+  keep_ = keep;
+  recording_ = keep_ == Keep::Everything || eventObserver_ != nullptr;
+}
+
 void Host::SetEventObserver(std::function<void(const HostEvent&)> observer) {
   std::lock_guard lock(recordMutex_);
   eventObserver_ = std::move(observer);
+  recording_ = keep_ == Keep::Everything || eventObserver_ != nullptr;
 }
 
 void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) { frameObserver_ = std::move(observer); }
@@ -120,6 +130,7 @@ void Host::SetPhase(PluginId id, Phase phase) {
     plugin.context.reset();
     plugin.waiting = false;
     std::erase(scripts_, id);
+    scriptsChanged_ = true;
   }
 }
 

@@ -52,7 +52,10 @@ struct FrameRecord {
   bool scriptRan = false;               // some script ran in it
   std::vector<ScreenLine> texts;        // in the order drawn
   std::vector<int32_t> brakeLightsSet;  // vehicle handles, in the order they were set
-  size_t firstEvent = 0;                // events recorded while this frame ran (when all are kept)
+  // It shows what the frame before showed: the same texts and brake lights (nothing, before the
+  // first frame).
+  bool showsAsBefore = false;
+  size_t firstEvent = 0;  // events recorded while this frame ran (when all are kept)
   size_t eventCount = 0;
 };
 
@@ -75,7 +78,7 @@ class Host {
   // Back to a host with no plug-in: plug-ins, records, world and frames all cleared, the tick set
   // to `startTick` (or, in real time, read from the system's clock), everything kept.
   void Reset(uint32_t startTick, bool realTime = false);
-  void SetKeep(Keep keep) { keep_ = keep; }
+  void SetKeep(Keep keep);
   // The platform the host runs on, kept across resets; the platform's binding sets it
   // (emulator/platform/bound_host.h) before any plug-in loads.
   void UsePlatform(const HostPlatform& platform);
@@ -211,17 +214,22 @@ class Host {
   [[gnu::noinline]] uint64_t* AnswerAtLength(Plugin& plugin);
   // Answers a call of a known native with the right count of arguments.
   uint64_t* Answer(Plugin& plugin, const NativeInfo& info);
-  uint64_t* DrawLine(Plugin& plugin, float x, float y);
+  uint64_t* AnswerText(Plugin& plugin, const NativeInfo& info);
+  uint64_t* DrawLine(Plugin& plugin);
   uint64_t* AnswerFromWorld(Plugin& plugin, const NativeInfo& info);
   // Apart, as its list may have to grow: the answers from the world save fewer registers so.
   [[gnu::noinline]] void LightBrakes(Plugin& plugin, int32_t vehicle);
   FrameRecord& CurrentFrame() { return frames_.back(); }
-  void ResumeIfDue(Plugin& plugin);
+  // Whether the plug-in's script runs in this frame: its first, or its wait is over.
+  bool Due(const Plugin& plugin) const;
+  void Resume(Plugin& plugin);
   // Where the frame's next line is drawn: the line of an earlier frame, whose storage it reuses.
   ScreenLine& NextLine(FrameRecord& frame);
   // Starts the frame's record; returns the count of events recorded before it.
   size_t StartFrameRecord();
-  void EndFrameRecord();
+  [[gnu::noinline]] void SpareLinesNotDrawnOver(FrameRecord& frame);
+  // Whether the frame that has just run shows what the frame before showed.
+  bool ShowsAsBefore(const FrameRecord& frame) const;
   [[gnu::noinline]] void RecordWait(const Plugin& plugin, uint32_t ms);
   void Deliver(const std::pair<PluginId, KeyboardHandler>& handler, const KeyMessage& message);
 
@@ -246,6 +254,7 @@ class Host {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<PluginId> scripts_;     // registration order
   std::vector<PluginId> dueScripts_;  // those the current frame runs, taken at its start
+  bool scriptsChanged_ = false;       // since they were last taken
   mutable std::mutex keyboardMutex_;
   std::vector<std::pair<PluginId, KeyboardHandler>> keyboards_;  // registration order
 
@@ -254,6 +263,8 @@ class Host {
   uint64_t resultSlot_ = 0;
 
   mutable std::mutex recordMutex_;
+  // Whether events are recorded: all is kept, or an observer is told of them.
+  bool recording_ = true;
   std::function<void(const HostEvent&)> eventObserver_;
   std::function<void(const FrameRecord&)> frameObserver_;
   std::vector<HostEvent> events_;
@@ -264,6 +275,11 @@ class Host {
   // The lines drawn in the frame running. Its record's list starts with the last frame's lines, when
   // only that is kept, and each line drawn is drawn over the next of them, keeping its storage.
   size_t linesDrawn_ = 0;
+  // While only the last frame is kept, what the frame before showed, against which each line and
+  // light of this frame is told apart as it comes: how many lines, and its brake lights.
+  size_t linesBefore_ = 0;
+  std::vector<int32_t> lightsBefore_;
+  bool showsAsBefore_ = false;  // so far in the frame running
   // Lines of frames no longer kept, whose storage the next lines drawn reuse.
   std::vector<ScreenLine> spareLines_;
 

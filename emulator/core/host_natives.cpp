@@ -172,6 +172,19 @@ void Host::RefuseAnswer(const Plugin& plugin, const std::string& rule) {
 }
 
 uint64_t* Host::Answer(Plugin& plugin, const NativeInfo& info) {
+  // Three ways, each a function of its own that saves only the registers it needs.
+  switch (info.id) {
+    case NativeId::TextScale:
+    case NativeId::TextCentre:
+    case NativeId::TextEdge:
+    case NativeId::BeginText:
+    case NativeId::AddTextString: return AnswerText(plugin, info);
+    case NativeId::DrawText: return DrawLine(plugin);
+    default: return AnswerFromWorld(plugin, info);
+  }
+}
+
+uint64_t* Host::AnswerText(Plugin& plugin, const NativeInfo& info) {
   const std::span<const uint64_t> slots = plugin.openCall.Arguments();
   auto fl = [&](size_t i) { return SlotAsFloat(slots[i]); };
   // What a step of the answer says of the call: nothing, most often, or the rule it breaks.
@@ -193,17 +206,25 @@ uint64_t* Host::Answer(Plugin& plugin, const NativeInfo& info) {
     }
     case NativeId::BeginText: check(composer.Begin(StringArgument(slots[0]))); break;
     case NativeId::AddTextString: check(composer.AddString(StringArgument(slots[0]))); break;
-    case NativeId::DrawText: return DrawLine(plugin, fl(0), fl(1));
-    default: return AnswerFromWorld(plugin, info);
+    default: break;
   }
   return &resultSlot_;
 }
 
-uint64_t* Host::DrawLine(Plugin& plugin, float x, float y) {
+uint64_t* Host::DrawLine(Plugin& plugin) {
+  const OpenNativeCall& call = plugin.openCall;
   Problem problem;
   FrameRecord& frame = CurrentFrame();
-  if (plugin.composer.Draw(x, y, NextLine(frame), problem)) {
-    frame.texts[linesDrawn_++].drawnBy = plugin.id;
+  // Over the line the frame before drew at this place, when only the last frame is kept.
+  const bool overLineBefore = keep_ == Keep::LastFrame && linesDrawn_ < linesBefore_;
+  ScreenLine& line = NextLine(frame);
+  const TextComposer::Drawn drawn =
+      plugin.composer.Draw(SlotAsFloat(call.slots[0]), SlotAsFloat(call.slots[1]), line, problem);
+  if (drawn != TextComposer::Drawn::Nothing) {
+    showsAsBefore_ =
+        showsAsBefore_ && overLineBefore && drawn == TextComposer::Drawn::AsItWas && line.drawnBy == plugin.id;
+    line.drawnBy = plugin.id;
+    ++linesDrawn_;
     ++plugin.tally.textsDrawn;
   }
   if (problem) [[unlikely]]

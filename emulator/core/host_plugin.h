@@ -80,7 +80,7 @@ struct Host::Plugin {
 };
 
 // Inline, as the scripts' calls ask them dozens of times a frame.
-inline bool Host::Recording() const { return keep_ == Keep::Everything || eventObserver_ != nullptr; }
+inline bool Host::Recording() const { return recording_; }
 
 inline Host::Plugin* Host::ScriptCaller() const { return runningScript_; }
 

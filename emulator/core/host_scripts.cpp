@@ -16,9 +16,16 @@ const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
   const size_t recordedBefore = StartFrameRecord();
   inFrame_ = true;
   asks_ = FrameAsks{};
-  // A copy: nothing a script does may change who runs in this frame.
-  dueScripts_ = scripts_;
-  for (PluginId id : dueScripts_) ResumeIfDue(*plugins_[static_cast<size_t>(id)]);
+  // A copy, taken again only once the list has changed: nothing a script does may change who runs
+  // in this frame.
+  if (scriptsChanged_) [[unlikely]] {
+    dueScripts_ = scripts_;
+    scriptsChanged_ = false;
+  }
+  for (PluginId id : dueScripts_) {
+    Plugin& plugin = *plugins_[static_cast<size_t>(id)];
+    if (Due(plugin)) Resume(plugin);
+  }
   inFrame_ = false;
   for (const std::unique_ptr<Plugin>& plugin : plugins_) {
     if (plugin->callOpen) [[unlikely]] {
@@ -27,29 +34,36 @@ const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
     }
     plugin->composer.EndFrame();
   }
-  EndFrameRecord();
   FrameRecord& frame = CurrentFrame();
+  if (frame.texts.size() > linesDrawn_) [[unlikely]]
+    SpareLinesNotDrawnOver(frame);
+  frame.showsAsBefore = ShowsAsBefore(frame);
   frame.eventCount = eventsRecorded_.load(std::memory_order_relaxed) - recordedBefore;
   if (frameObserver_) frameObserver_(frame);
   return frame;
 }
 
 size_t Host::StartFrameRecord() {
+  linesDrawn_ = 0;
+  showsAsBefore_ = true;
   if (keep_ == Keep::LastFrame && !frames_.empty()) {
     // The one record kept is reused, and the lines of the frame before stay in it for this frame's
-    // lines to be drawn over, so that a long play allocates nothing frame after frame.
-    if (frames_.size() > 1) frames_.erase(frames_.begin(), frames_.end() - 1);
+    // lines to be drawn over, so that a long play allocates nothing frame after frame. The other
+    // fields are set below.
+    if (frames_.size() > 1) [[unlikely]]
+      frames_.erase(frames_.begin(), frames_.end() - 1);
     FrameRecord& frame = frames_.back();
-    std::vector<ScreenLine> lines = std::move(frame.texts);
-    std::vector<int32_t> lights = std::move(frame.brakeLightsSet);
-    frame = FrameRecord{};
-    frame.texts = std::move(lines);
-    lights.clear();
-    frame.brakeLightsSet = std::move(lights);
+    frame.scriptRan = false;
+    linesBefore_ = frame.texts.size();
+    std::swap(lightsBefore_, frame.brakeLightsSet);
+    frame.brakeLightsSet.clear();
+    frame.showsAsBefore = false;
+    frame.eventCount = 0;
   } else {
     frames_.emplace_back();
+    linesBefore_ = 0;
+    lightsBefore_.clear();
   }
-  linesDrawn_ = 0;
   FrameRecord& frame = frames_.back();
   frame.index = ++framesRun_;
   frame.tick = Tick();
@@ -65,29 +79,40 @@ size_t Host::StartFrameRecord() {
   return eventsRecorded_.load(std::memory_order_relaxed);
 }
 
-void Host::EndFrameRecord() {
+void Host::SpareLinesNotDrawnOver(FrameRecord& frame) {
   // The lines of the frame before that this frame did not draw over lend their storage to the
   // lines of frames to come.
-  std::vector<ScreenLine>& texts = CurrentFrame().texts;
-  while (texts.size() > linesDrawn_) {
-    spareLines_.push_back(std::move(texts.back()));
-    texts.pop_back();
+  while (frame.texts.size() > linesDrawn_) {
+    spareLines_.push_back(std::move(frame.texts.back()));
+    frame.texts.pop_back();
   }
 }
 
-void Host::ResumeIfDue(Plugin& plugin) {
-  if (plugin.script == nullptr || plugin.phase != Phase::Running) return;
-  if (!plugin.context) {
-    plugin.context = Platform().NewScriptContext(plugin.script);
-  } else if (!plugin.waiting || Tick() - plugin.waitStart < plugin.waitMs) {
-    return;
+bool Host::ShowsAsBefore(const FrameRecord& frame) const {
+  if (keep_ == Keep::LastFrame) {
+    // Told line by line as each was drawn over the last frame's (DrawLine); the rest here.
+    return showsAsBefore_ && linesDrawn_ == linesBefore_ && frame.brakeLightsSet == lightsBefore_;
   }
+  if (frames_.size() < 2) return frame.texts.empty() && frame.brakeLightsSet.empty();
+  const FrameRecord& before = frames_[frames_.size() - 2];
+  return frame.texts == before.texts && frame.brakeLightsSet == before.brakeLightsSet;
+}
+
+bool Host::Due(const Plugin& plugin) const {
+  if (plugin.script == nullptr || plugin.phase != Phase::Running) return false;
+  // A script runs first in the first frame after its plug-in is running.
+  return !plugin.context || (plugin.waiting && Tick() - plugin.waitStart >= plugin.waitMs);
+}
+
+void Host::Resume(Plugin& plugin) {
+  if (!plugin.context) plugin.context = Platform().NewScriptContext(plugin.script);
   plugin.waiting = false;
   CurrentFrame().scriptRan = true;
   runningScript_ = &plugin;
   plugin.context->Resume();
   runningScript_ = nullptr;
-  if (plugin.context->EntryReturned()) AddViolationOf(&plugin, "the script entry returned; it must never return");
+  if (plugin.context->EntryReturned()) [[unlikely]]
+    AddViolationOf(&plugin, "the script entry returned; it must never return");
 }
 
 const FrameRecord& Host::RunFrameWhenWaitEnds() {
@@ -133,6 +158,7 @@ void Host::ScriptRegister(const void* module, ScriptEntryFn entry) {
   if (plugin->script == nullptr && entry != nullptr) {
     plugin->script = entry;
     scripts_.push_back(plugin->id);
+    scriptsChanged_ = true;
   }
 }
 
@@ -153,17 +179,16 @@ void Host::ScriptUnregister(ScriptEntryFn entry) {
   if (plugin->script != nullptr && entry == plugin->script) {
     plugin->script = nullptr;
     std::erase(scripts_, plugin->id);
+    scriptsChanged_ = true;
   }
 }
 
 void Host::ScriptWait(uint32_t ms) {
   Plugin* const plugin = ScriptCaller();
-  if (plugin == nullptr) [[unlikely]] {
-    Refuse(Caller(), [&] { return "scriptWait(" + std::to_string(ms) + ") outside the script context"; });
-    return;
-  }
+  if (plugin == nullptr) [[unlikely]]
+    return Refuse(Caller(), [ms] { return "scriptWait(" + std::to_string(ms) + ") outside the script context"; });
   if (plugin->callOpen) [[unlikely]]
-    Refuse(plugin, [&] { return "scriptWait inside an unfinished call of " + NativeName(plugin->openCall.hash); });
+    Refuse(plugin, [plugin] { return "scriptWait inside an unfinished call of " + NativeName(plugin->openCall.hash); });
   if (Recording()) [[unlikely]]
     RecordWait(*plugin, ms);
   plugin->waitStart = Tick();

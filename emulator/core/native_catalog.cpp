@@ -5,8 +5,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tarquel::emu {
 
@@ -18,6 +16,7 @@ std::string HexText(uint64_t value) {
 
 std::string FloatText(float value) {
   char text[32] = "";
+  size_t length = 0;
   // Fewer digits than the shortest form that reads back never do, so the search starts there.
   int fewest = 1;
   if (std::isfinite(value)) {
@@ -25,11 +24,17 @@ std::string FloatText(float value) {
     fewest =
         static_cast<int>(std::count_if(text, std::find(text, end, 'e'), [](char c) { return c >= '0' && c <= '9'; }));
   }
+  // Written as printf's %.*g writes it, without printf's own cost; read back the same way.
   for (int digits = fewest; digits <= 9; ++digits) {
-    if (std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value)) < 0) return "?";
-    if (std::strtof(text, nullptr) == value || value != value) break;
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    if (written.ec != std::errc()) return "?";
+    length = static_cast<size_t>(written.ptr - text);
+    float back = 0;
+    std::from_chars(text, written.ptr, back);
+    if (back == value || value != value) break;
   }
-  return text;
+  return std::string(text, length);
 }
 
 namespace {

@@ -45,22 +45,26 @@ Problem TextComposer::AddString(std::string_view text) {
   return std::nullopt;
 }
 
-bool TextComposer::Draw(float x, float y, ScreenLine& line, Problem& problem) {
+TextComposer::Drawn TextComposer::Draw(float x, float y, ScreenLine& line, Problem& problem) {
   if (!begun_) {
     problem = "text was drawn with no text command begun";
-    return false;
+    return Drawn::Nothing;
   }
   if (!styled_) problem = "text was drawn without a scale";
-  std::swap(line.text, pending_.text);
-  std::swap(line.edge, pending_.edge);
-  line.scaleX = pending_.scaleX;
-  line.scaleY = pending_.scaleY;
-  line.centred = pending_.centred;
-  line.x = x;
-  line.y = y;
+  const bool asItWas = line.x == x && line.y == y && line.scaleX == pending_.scaleX && line.scaleY == pending_.scaleY &&
+                       line.centred == pending_.centred && line.text == pending_.text && line.edge == pending_.edge;
+  if (!asItWas) {
+    std::swap(line.text, pending_.text);
+    std::swap(line.edge, pending_.edge);
+    line.scaleX = pending_.scaleX;
+    line.scaleY = pending_.scaleY;
+    line.centred = pending_.centred;
+    line.x = x;
+    line.y = y;
+  }
   // Style settings apply to one text command only.
   Forget();
-  return true;
+  return asItWas ? Drawn::AsItWas : Drawn::Anew;
 }
 
 void TextComposer::Forget() {

@@ -29,12 +29,18 @@ class TextComposer {
   Problem SetEdge(std::span<const int32_t> edge);
   Problem Begin(std::string_view kind);
   Problem AddString(std::string_view text);
-  // Draws the open text command at (x, y) into `line`, which the caller puts on the screen, and
-  // answers true. The line's own text and edge (those of a line of an earlier frame) go to the
-  // next command in exchange, so that drawing frame after frame allocates nothing. With no
-  // command open, it draws nothing, leaves `line` as it is and answers false. `problem` is the rule
-  // the drawing breaks, if any.
-  bool Draw(float x, float y, ScreenLine& line, Problem& problem);
+  // What drawing did to the line it was given.
+  enum class Drawn {
+    Nothing,  // no command was open: the line is as it was
+    Anew,     // the line holds the command drawn
+    AsItWas,  // the line held the command drawn already, and is as it was
+  };
+  // Draws the open text command at (x, y) into `line` (all but who drew it), which the caller puts
+  // on the screen. `line` is a line of an earlier frame: its own text and edge go to the next
+  // command in exchange, so that drawing frame after frame allocates nothing; and it is left as it
+  // was when it holds what is drawn (most often, the line drawn there in the frame before).
+  // `problem` is the rule the drawing breaks, if any.
+  Drawn Draw(float x, float y, ScreenLine& line, Problem& problem);
 
   // Ends the frame: forgets the style and any command left open, as the game does.
   void EndFrame() {
