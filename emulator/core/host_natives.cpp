@@ -211,6 +211,18 @@ uint64_t* Host::AnswerText(Plugin& plugin, const NativeInfo& info) {
   return &resultSlot_;
 }
 
+inline ScreenLine& Host::NextLine(FrameRecord& frame) {
+  if (linesDrawn_ == frame.texts.size()) {
+    if (spareLines_.empty()) {
+      frame.texts.emplace_back();
+    } else {
+      frame.texts.push_back(std::move(spareLines_.back()));
+      spareLines_.pop_back();
+    }
+  }
+  return frame.texts[linesDrawn_];
+}
+
 uint64_t* Host::DrawLine(Plugin& plugin) {
   const OpenNativeCall& call = plugin.openCall;
   Problem problem;
@@ -248,18 +260,6 @@ uint64_t* Host::AnswerFromWorld(Plugin& plugin, const NativeInfo& info) {
 void Host::LightBrakes(Plugin& plugin, int32_t vehicle) {
   CurrentFrame().brakeLightsSet.push_back(vehicle);
   ++plugin.tally.brakeLightsSet;
-}
-
-ScreenLine& Host::NextLine(FrameRecord& frame) {
-  if (linesDrawn_ == frame.texts.size()) {
-    if (spareLines_.empty()) {
-      frame.texts.emplace_back();
-    } else {
-      frame.texts.push_back(std::move(spareLines_.back()));
-      spareLines_.pop_back();
-    }
-  }
-  return frame.texts[linesDrawn_];
 }
 
 }  // namespace tarquel::emu

@@ -10,6 +10,19 @@
 
 namespace tarquel::emu {
 
+namespace {
+
+// The lights of two frames, a handle or two: compared in place, where comparing the lists would
+// call out to compare their bytes.
+bool SameLights(const std::vector<int32_t>& some, const std::vector<int32_t>& others) {
+  if (some.size() != others.size()) return false;
+  for (size_t i = 0; i < some.size(); ++i)
+    if (some[i] != others[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
   if (std::this_thread::get_id() != hostThread_) throw std::logic_error("frames run on the host's thread");
   AdvanceTick(elapsedMs);
@@ -91,7 +104,7 @@ void Host::SpareLinesNotDrawnOver(FrameRecord& frame) {
 bool Host::ShowsAsBefore(const FrameRecord& frame) const {
   if (keep_ == Keep::LastFrame) {
     // Told line by line as each was drawn over the last frame's (DrawLine); the rest here.
-    return showsAsBefore_ && linesDrawn_ == linesBefore_ && frame.brakeLightsSet == lightsBefore_;
+    return showsAsBefore_ && linesDrawn_ == linesBefore_ && SameLights(frame.brakeLightsSet, lightsBefore_);
   }
   if (frames_.size() < 2) return frame.texts.empty() && frame.brakeLightsSet.empty();
   const FrameRecord& before = frames_[frames_.size() - 2];

@@ -1,6 +1,7 @@
 // The game screen as the text natives build it.
 #include "emulator/core/screen_text.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "emulator/core/native_catalog.h"
@@ -25,7 +26,13 @@ std::string DescribeDrawnText(const ScreenLine& text) {
 }
 
 Problem TextComposer::SetEdge(std::span<const int32_t> edge) {
-  pending_.edge.assign(edge.begin(), edge.end());
+  // Copied over the values the last edge left in place when there are as many: no allocation, and
+  // no call to copy five numbers.
+  if (pending_.edge.size() == edge.size())
+    std::copy(edge.begin(), edge.end(), pending_.edge.begin());
+  else
+    pending_.edge.assign(edge.begin(), edge.end());
+  edged_ = true;
   blank_ = false;
   return std::nullopt;
 }
@@ -51,6 +58,7 @@ TextComposer::Drawn TextComposer::Draw(float x, float y, ScreenLine& line, Probl
     return Drawn::Nothing;
   }
   if (!styled_) problem = "text was drawn without a scale";
+  if (!edged_) pending_.edge.clear();
   const bool asItWas = line.x == x && line.y == y && line.scaleX == pending_.scaleX && line.scaleY == pending_.scaleY &&
                        line.centred == pending_.centred && line.text == pending_.text && line.edge == pending_.edge;
   if (!asItWas) {
@@ -68,10 +76,11 @@ TextComposer::Drawn TextComposer::Draw(float x, float y, ScreenLine& line, Probl
 }
 
 void TextComposer::Forget() {
-  // The style a blank line has; the text and the edge emptied in place, keeping the storage that
-  // the next command fills. The place is the drawing's own, never the pending line's.
+  // The style a blank line has; the text emptied in place, keeping the storage that the next
+  // command fills, and the edge left to be set over or emptied when drawn. The place is the
+  // drawing's own, never the pending line's.
   pending_.text.clear();
-  pending_.edge.clear();
+  edged_ = false;
   pending_.scaleX = kBlankLine.scaleX;
   pending_.scaleY = kBlankLine.scaleY;
   pending_.centred = kBlankLine.centred;

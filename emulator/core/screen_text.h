@@ -53,6 +53,7 @@ class TextComposer {
 
   ScreenLine pending_;
   bool styled_ = false;
+  bool edged_ = false;  // the pending edge was set for this command; its values are stale otherwise
   bool begun_ = false;
   bool blank_ = true;  // nothing set since the line was last forgotten: the frame's end has nothing to forget
 };
