@@ -104,12 +104,7 @@ const HostPlatform& Host::Platform() const {
   return *platform_;
 }
 
-void Host::AdvanceTick(uint32_t ms) {
-  if (realTime_)
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  else
-    SetTick(Tick() + ms);
-}
+void Host::WaitRealTime(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // --- the plug-ins' lives ---
 

@@ -96,7 +96,12 @@ class Host {
   uint32_t Tick() const { return realTime_ ? SystemTick() : tick_.load(std::memory_order_relaxed); }
   void SetTick(uint32_t tick) { tick_.store(tick, std::memory_order_relaxed); }
   // In real time, waits that long instead.
-  void AdvanceTick(uint32_t ms);
+  void AdvanceTick(uint32_t ms) {
+    if (realTime_)
+      WaitRealTime(ms);
+    else
+      SetTick(Tick() + ms);
+  }
   bool RealTime() const { return realTime_; }
 
   // The computer's clock as the plug-ins read it: the system's own, or, once SetRealClock has
@@ -189,6 +194,7 @@ class Host {
   ~Host();
   const HostPlatform& Platform() const;
   uint32_t SystemTick() const;
+  static void WaitRealTime(uint32_t ms);
   Plugin* Caller() const;
   Plugin* ScriptCaller() const;
   bool Recording() const;
@@ -228,8 +234,8 @@ class Host {
   // Starts the frame's record; returns the count of events recorded before it.
   size_t StartFrameRecord();
   [[gnu::noinline]] void SpareLinesNotDrawnOver(FrameRecord& frame);
-  // Whether the frame that has just run shows what the frame before showed.
-  bool ShowsAsBefore(const FrameRecord& frame) const;
+  // Whether the frame that has just run shows what the frame kept before it showed.
+  bool ShowsAsFrameBefore(const FrameRecord& frame) const;
   [[gnu::noinline]] void RecordWait(const Plugin& plugin, uint32_t ms);
   void Deliver(const std::pair<PluginId, KeyboardHandler>& handler, const KeyMessage& message);
 

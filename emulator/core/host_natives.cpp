@@ -54,20 +54,20 @@ NativeCallRecord OpenNativeCall::Record() const {
   return record;
 }
 
-void Host::NativeInit(uint64_t hash) {
-  Plugin* const plugin = ScriptCaller();
-  if (plugin == nullptr || plugin->callOpen) [[unlikely]]
-    return RefuseInit(plugin, hash);
-  BeginCall(*plugin, hash);
-}
-
-void Host::BeginCall(Plugin& plugin, uint64_t hash) {
+inline void Host::BeginCall(Plugin& plugin, uint64_t hash) {
   OpenNativeCall& call = plugin.openCall;
   call.Begin(hash);
   plugin.callOpen = true;
   resultSlot_ = kPoisonedSlot;
   if (call.info == nullptr) [[unlikely]]
     Refuse(&plugin, [hash] { return "unknown native " + HexText(hash); });
+}
+
+void Host::NativeInit(uint64_t hash) {
+  Plugin* const plugin = ScriptCaller();
+  if (plugin == nullptr || plugin->callOpen) [[unlikely]]
+    return RefuseInit(plugin, hash);
+  BeginCall(*plugin, hash);
 }
 
 void Host::RefuseInit(Plugin* plugin, uint64_t hash) {
@@ -131,6 +131,19 @@ void Host::RefuseSlot(const Plugin& plugin, size_t index, uint64_t slot) {
   }
 }
 
+inline uint64_t* Host::Answer(Plugin& plugin, const NativeInfo& info) {
+  // Three ways, each a function of its own that saves only the registers it needs.
+  switch (info.id) {
+    case NativeId::TextScale:
+    case NativeId::TextCentre:
+    case NativeId::TextEdge:
+    case NativeId::BeginText:
+    case NativeId::AddTextString: return AnswerText(plugin, info);
+    case NativeId::DrawText: return DrawLine(plugin);
+    default: return AnswerFromWorld(plugin, info);
+  }
+}
+
 uint64_t* Host::NativeCall() {
   Plugin* const plugin = ScriptCaller();
   if (plugin == nullptr || !plugin->callOpen) [[unlikely]]
@@ -169,19 +182,6 @@ uint64_t* Host::AnswerAtLength(Plugin& plugin) {
 
 void Host::RefuseAnswer(const Plugin& plugin, const std::string& rule) {
   AddViolationOf(&plugin, DescribeNativeCall(plugin.openCall.Record()) + ": " + rule);
-}
-
-uint64_t* Host::Answer(Plugin& plugin, const NativeInfo& info) {
-  // Three ways, each a function of its own that saves only the registers it needs.
-  switch (info.id) {
-    case NativeId::TextScale:
-    case NativeId::TextCentre:
-    case NativeId::TextEdge:
-    case NativeId::BeginText:
-    case NativeId::AddTextString: return AnswerText(plugin, info);
-    case NativeId::DrawText: return DrawLine(plugin);
-    default: return AnswerFromWorld(plugin, info);
-  }
 }
 
 uint64_t* Host::AnswerText(Plugin& plugin, const NativeInfo& info) {

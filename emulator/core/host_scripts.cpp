@@ -23,40 +23,7 @@ bool SameLights(const std::vector<int32_t>& some, const std::vector<int32_t>& ot
 
 }  // namespace
 
-const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
-  if (std::this_thread::get_id() != hostThread_) throw std::logic_error("frames run on the host's thread");
-  AdvanceTick(elapsedMs);
-  const size_t recordedBefore = StartFrameRecord();
-  inFrame_ = true;
-  asks_ = FrameAsks{};
-  // A copy, taken again only once the list has changed: nothing a script does may change who runs
-  // in this frame.
-  if (scriptsChanged_) [[unlikely]] {
-    dueScripts_ = scripts_;
-    scriptsChanged_ = false;
-  }
-  for (PluginId id : dueScripts_) {
-    Plugin& plugin = *plugins_[static_cast<size_t>(id)];
-    if (Due(plugin)) Resume(plugin);
-  }
-  inFrame_ = false;
-  for (const std::unique_ptr<Plugin>& plugin : plugins_) {
-    if (plugin->callOpen) [[unlikely]] {
-      AddViolationOf(plugin.get(), "the frame ended inside an unfinished call of " + NativeName(plugin->openCall.hash));
-      plugin->callOpen = false;
-    }
-    plugin->composer.EndFrame();
-  }
-  FrameRecord& frame = CurrentFrame();
-  if (frame.texts.size() > linesDrawn_) [[unlikely]]
-    SpareLinesNotDrawnOver(frame);
-  frame.showsAsBefore = ShowsAsBefore(frame);
-  frame.eventCount = eventsRecorded_.load(std::memory_order_relaxed) - recordedBefore;
-  if (frameObserver_) frameObserver_(frame);
-  return frame;
-}
-
-size_t Host::StartFrameRecord() {
+inline size_t Host::StartFrameRecord() {
   linesDrawn_ = 0;
   showsAsBefore_ = true;
   if (keep_ == Keep::LastFrame && !frames_.empty()) {
@@ -92,6 +59,60 @@ size_t Host::StartFrameRecord() {
   return eventsRecorded_.load(std::memory_order_relaxed);
 }
 
+inline bool Host::Due(const Plugin& plugin) const {
+  if (plugin.script == nullptr || plugin.phase != Phase::Running) return false;
+  // A script runs first in the first frame after its plug-in is running.
+  return !plugin.context || (plugin.waiting && Tick() - plugin.waitStart >= plugin.waitMs);
+}
+
+inline void Host::Resume(Plugin& plugin) {
+  if (!plugin.context) plugin.context = Platform().NewScriptContext(plugin.script);
+  plugin.waiting = false;
+  CurrentFrame().scriptRan = true;
+  runningScript_ = &plugin;
+  plugin.context->Resume();
+  runningScript_ = nullptr;
+  if (plugin.context->EntryReturned()) [[unlikely]]
+    AddViolationOf(&plugin, "the script entry returned; it must never return");
+}
+
+const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
+  if (std::this_thread::get_id() != hostThread_) throw std::logic_error("frames run on the host's thread");
+  AdvanceTick(elapsedMs);
+  const size_t recordedBefore = StartFrameRecord();
+  inFrame_ = true;
+  asks_ = FrameAsks{};
+  // A copy, taken again only once the list has changed: nothing a script does may change who runs
+  // in this frame.
+  if (scriptsChanged_) [[unlikely]] {
+    dueScripts_ = scripts_;
+    scriptsChanged_ = false;
+  }
+  for (PluginId id : dueScripts_) {
+    Plugin& plugin = *plugins_[static_cast<size_t>(id)];
+    if (Due(plugin)) Resume(plugin);
+  }
+  inFrame_ = false;
+  for (const std::unique_ptr<Plugin>& plugin : plugins_) {
+    if (plugin->callOpen) [[unlikely]] {
+      AddViolationOf(plugin.get(), "the frame ended inside an unfinished call of " + NativeName(plugin->openCall.hash));
+      plugin->callOpen = false;
+    }
+    plugin->composer.EndFrame();
+  }
+  FrameRecord& frame = CurrentFrame();
+  if (frame.texts.size() > linesDrawn_) [[unlikely]]
+    SpareLinesNotDrawnOver(frame);
+  // Told line by line as each was drawn over the last frame's (DrawLine) when only that is kept;
+  // the rest here.
+  frame.showsAsBefore = keep_ == Keep::LastFrame ? showsAsBefore_ && linesDrawn_ == linesBefore_ &&
+                                                       SameLights(frame.brakeLightsSet, lightsBefore_)
+                                                 : ShowsAsFrameBefore(frame);
+  frame.eventCount = eventsRecorded_.load(std::memory_order_relaxed) - recordedBefore;
+  if (frameObserver_) frameObserver_(frame);
+  return frame;
+}
+
 void Host::SpareLinesNotDrawnOver(FrameRecord& frame) {
   // The lines of the frame before that this frame did not draw over lend their storage to the
   // lines of frames to come.
@@ -101,31 +122,10 @@ void Host::SpareLinesNotDrawnOver(FrameRecord& frame) {
   }
 }
 
-bool Host::ShowsAsBefore(const FrameRecord& frame) const {
-  if (keep_ == Keep::LastFrame) {
-    // Told line by line as each was drawn over the last frame's (DrawLine); the rest here.
-    return showsAsBefore_ && linesDrawn_ == linesBefore_ && SameLights(frame.brakeLightsSet, lightsBefore_);
-  }
+bool Host::ShowsAsFrameBefore(const FrameRecord& frame) const {
   if (frames_.size() < 2) return frame.texts.empty() && frame.brakeLightsSet.empty();
   const FrameRecord& before = frames_[frames_.size() - 2];
   return frame.texts == before.texts && frame.brakeLightsSet == before.brakeLightsSet;
-}
-
-bool Host::Due(const Plugin& plugin) const {
-  if (plugin.script == nullptr || plugin.phase != Phase::Running) return false;
-  // A script runs first in the first frame after its plug-in is running.
-  return !plugin.context || (plugin.waiting && Tick() - plugin.waitStart >= plugin.waitMs);
-}
-
-void Host::Resume(Plugin& plugin) {
-  if (!plugin.context) plugin.context = Platform().NewScriptContext(plugin.script);
-  plugin.waiting = false;
-  CurrentFrame().scriptRan = true;
-  runningScript_ = &plugin;
-  plugin.context->Resume();
-  runningScript_ = nullptr;
-  if (plugin.context->EntryReturned()) [[unlikely]]
-    AddViolationOf(&plugin, "the script entry returned; it must never return");
 }
 
 const FrameRecord& Host::RunFrameWhenWaitEnds() {
