@@ -247,8 +247,12 @@ class Host {
   std::atomic<uint32_t> clockSetTick_{0};
   bool realTime_ = false;
   Keep keep_ = Keep::Everything;
-  std::thread::id hostThread_;
+  // Whether events are recorded: all is kept, or an observer is told of them.
+  bool recording_ = true;
   bool inFrame_ = false;
+  bool scriptsChanged_ = false;  // since the scripts due were last taken (dueScripts_)
+  bool showsAsBefore_ = false;   // the frame running shows, so far, what the frame before showed
+  std::thread::id hostThread_;
   uint64_t framesRun_ = 0;
   // The plug-in whose script the host has resumed on this thread and that has not yet waited
   // again: nullptr on every other thread, a keyboard callback's among them. It tells a script's
@@ -260,7 +264,6 @@ class Host {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<PluginId> scripts_;     // registration order
   std::vector<PluginId> dueScripts_;  // those the current frame runs, taken at its start
-  bool scriptsChanged_ = false;       // since they were last taken
   mutable std::mutex keyboardMutex_;
   std::vector<std::pair<PluginId, KeyboardHandler>> keyboards_;  // registration order
 
@@ -269,8 +272,6 @@ class Host {
   uint64_t resultSlot_ = 0;
 
   mutable std::mutex recordMutex_;
-  // Whether events are recorded: all is kept, or an observer is told of them.
-  bool recording_ = true;
   std::function<void(const HostEvent&)> eventObserver_;
   std::function<void(const FrameRecord&)> frameObserver_;
   std::vector<HostEvent> events_;
@@ -285,7 +286,6 @@ class Host {
   // light of this frame is told apart as it comes: how many lines, and its brake lights.
   size_t linesBefore_ = 0;
   std::vector<int32_t> lightsBefore_;
-  bool showsAsBefore_ = false;  // so far in the frame running
   // Lines of frames no longer kept, whose storage the next lines drawn reuse.
   std::vector<ScreenLine> spareLines_;
 

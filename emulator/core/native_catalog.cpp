@@ -45,21 +45,21 @@ constexpr std::array<SlotKind, sizeof...(kinds)> kArgs{kinds...};
 
 using enum SlotKind;
 constexpr NativeInfo kNatives[] = {
-    {native::TextScale, NativeId::TextScale, "TEXT_SCALE", kArgs<Float, Float>, false},
-    {native::TextCentre, NativeId::TextCentre, "TEXT_CENTRE", kArgs<Int>, false},
-    {native::TextEdge, NativeId::TextEdge, "TEXT_EDGE", kArgs<Int, Int, Int, Int, Int>, false},
-    {native::BeginText, NativeId::BeginText, "BEGIN_TEXT", kArgs<String>, false},
-    {native::AddTextString, NativeId::AddTextString, "ADD_TEXT_STRING", kArgs<String>, false},
-    {native::DrawText, NativeId::DrawText, "DRAW_TEXT", kArgs<Float, Float>, false},
-    {native::ClockHours, NativeId::ClockHours, "CLOCK_HOURS", kArgs<>, true},
-    {native::ClockMinutes, NativeId::ClockMinutes, "CLOCK_MINUTES", kArgs<>, true},
-    {native::PlayerCharacter, NativeId::PlayerCharacter, "PLAYER_CHARACTER", kArgs<>, true},
-    {native::IsInAnyVehicle, NativeId::IsInAnyVehicle, "IS_IN_ANY_VEHICLE", kArgs<Int, Int>, true},
-    {native::VehicleUsing, NativeId::VehicleUsing, "VEHICLE_USING", kArgs<Int>, true},
-    {native::IsVehicleStopped, NativeId::IsVehicleStopped, "IS_VEHICLE_STOPPED", kArgs<Int>, true},
-    {native::SetBrakeLights, NativeId::SetBrakeLights, "SET_BRAKE_LIGHTS", kArgs<Int, Int>, false},
-    {native::IsTrailerAttached, NativeId::IsTrailerAttached, "IS_TRAILER_ATTACHED", kArgs<Int>, true},
-    {native::VehicleTrailer, NativeId::VehicleTrailer, "VEHICLE_TRAILER", kArgs<Int, OutCell>, true},
+    {native::TextScale, "TEXT_SCALE", kArgs<Float, Float>, NativeId::TextScale, false},
+    {native::TextCentre, "TEXT_CENTRE", kArgs<Int>, NativeId::TextCentre, false},
+    {native::TextEdge, "TEXT_EDGE", kArgs<Int, Int, Int, Int, Int>, NativeId::TextEdge, false},
+    {native::BeginText, "BEGIN_TEXT", kArgs<String>, NativeId::BeginText, false},
+    {native::AddTextString, "ADD_TEXT_STRING", kArgs<String>, NativeId::AddTextString, false},
+    {native::DrawText, "DRAW_TEXT", kArgs<Float, Float>, NativeId::DrawText, false},
+    {native::ClockHours, "CLOCK_HOURS", kArgs<>, NativeId::ClockHours, true},
+    {native::ClockMinutes, "CLOCK_MINUTES", kArgs<>, NativeId::ClockMinutes, true},
+    {native::PlayerCharacter, "PLAYER_CHARACTER", kArgs<>, NativeId::PlayerCharacter, true},
+    {native::IsInAnyVehicle, "IS_IN_ANY_VEHICLE", kArgs<Int, Int>, NativeId::IsInAnyVehicle, true},
+    {native::VehicleUsing, "VEHICLE_USING", kArgs<Int>, NativeId::VehicleUsing, true},
+    {native::IsVehicleStopped, "IS_VEHICLE_STOPPED", kArgs<Int>, NativeId::IsVehicleStopped, true},
+    {native::SetBrakeLights, "SET_BRAKE_LIGHTS", kArgs<Int, Int>, NativeId::SetBrakeLights, false},
+    {native::IsTrailerAttached, "IS_TRAILER_ATTACHED", kArgs<Int>, NativeId::IsTrailerAttached, true},
+    {native::VehicleTrailer, "VEHICLE_TRAILER", kArgs<Int, OutCell>, NativeId::VehicleTrailer, true},
 };
 
 // The host answers by number what it found by hash: each entry must sit at its own number.

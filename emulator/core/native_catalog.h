@@ -42,9 +42,9 @@ inline constexpr size_t kMaxNativeArguments = 5;
 
 struct NativeInfo {
   uint64_t hash;
-  NativeId id;
   const char* name;
   std::span<const SlotKind> args;
+  NativeId id;
   bool hasResult;
 };
 
