@@ -214,13 +214,19 @@ class Host {
   [[gnu::noinline, gnu::cold]] void PushPastArguments(Plugin& plugin, size_t index, uint64_t slot);
   [[gnu::noinline, gnu::cold]] void RefuseSlot(const Plugin& plugin, size_t index, uint64_t slot);
   [[gnu::noinline, gnu::cold]] uint64_t* RefuseCall(const Plugin* plugin);
-  [[gnu::noinline, gnu::cold]] void RefuseAnswer(const Plugin& plugin, const std::string& rule);
+  [[gnu::noinline, gnu::cold]] uint64_t* RefuseAnswer(const Plugin& plugin, const std::string& rule);
   // A call answered with all the host's care: of an unknown native, with a wrong count of
   // arguments, or recorded for a trace or a test.
   [[gnu::noinline]] uint64_t* AnswerAtLength(Plugin& plugin);
   // Answers a call of a known native with the right count of arguments.
   uint64_t* Answer(Plugin& plugin, const NativeInfo& info);
-  uint64_t* AnswerText(Plugin& plugin, const NativeInfo& info);
+  // The result slot, or the call refused for the rule its answer broke.
+  uint64_t* Answered(const Plugin& plugin, const Problem& problem);
+  uint64_t* SetTextScale(Plugin& plugin);
+  uint64_t* SetTextCentre(Plugin& plugin);
+  uint64_t* SetTextEdge(Plugin& plugin);
+  uint64_t* BeginText(Plugin& plugin);
+  uint64_t* AddTextString(Plugin& plugin);
   uint64_t* DrawLine(Plugin& plugin);
   uint64_t* AnswerFromWorld(Plugin& plugin, const NativeInfo& info);
   // Apart, as its list may have to grow: the answers from the world save fewer registers so.

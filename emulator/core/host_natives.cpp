@@ -132,13 +132,13 @@ void Host::RefuseSlot(const Plugin& plugin, size_t index, uint64_t slot) {
 }
 
 inline uint64_t* Host::Answer(Plugin& plugin, const NativeInfo& info) {
-  // Three ways, each a function of its own that saves only the registers it needs.
+  // Each native its own way, in a function that saves only the registers it needs, or none.
   switch (info.id) {
-    case NativeId::TextScale:
-    case NativeId::TextCentre:
-    case NativeId::TextEdge:
-    case NativeId::BeginText:
-    case NativeId::AddTextString: return AnswerText(plugin, info);
+    case NativeId::TextScale: return SetTextScale(plugin);
+    case NativeId::TextCentre: return SetTextCentre(plugin);
+    case NativeId::TextEdge: return SetTextEdge(plugin);
+    case NativeId::BeginText: return BeginText(plugin);
+    case NativeId::AddTextString: return AddTextString(plugin);
     case NativeId::DrawText: return DrawLine(plugin);
     default: return AnswerFromWorld(plugin, info);
   }
@@ -180,35 +180,42 @@ uint64_t* Host::AnswerAtLength(Plugin& plugin) {
   return &resultSlot_;
 }
 
-void Host::RefuseAnswer(const Plugin& plugin, const std::string& rule) {
+uint64_t* Host::RefuseAnswer(const Plugin& plugin, const std::string& rule) {
   AddViolationOf(&plugin, DescribeNativeCall(plugin.openCall.Record()) + ": " + rule);
+  return &resultSlot_;
 }
 
-uint64_t* Host::AnswerText(Plugin& plugin, const NativeInfo& info) {
-  const std::span<const uint64_t> slots = plugin.openCall.Arguments();
-  auto fl = [&](size_t i) { return SlotAsFloat(slots[i]); };
-  // What a step of the answer says of the call: nothing, most often, or the rule it breaks.
-  auto check = [&](const Problem& problem) {
-    if (problem) [[unlikely]]
-      RefuseAnswer(plugin, *problem);
-  };
-  // The text natives have no result: their slot stays as their init poisoned it.
-  TextComposer& composer = plugin.composer;
-  switch (info.id) {
-    case NativeId::TextScale: check(composer.SetScale(fl(0), fl(1))); break;
-    case NativeId::TextCentre: check(composer.SetCentre(SlotAsInt(slots[0]))); break;
-    case NativeId::TextEdge: {
-      // The catalogue gives the edge native its five values, and their count was checked.
-      std::array<int32_t, 5> edge{};
-      for (size_t i = 0; i < edge.size(); ++i) edge[i] = SlotAsInt(slots[i]);
-      check(composer.SetEdge(edge));
-      break;
-    }
-    case NativeId::BeginText: check(composer.Begin(StringArgument(slots[0]))); break;
-    case NativeId::AddTextString: check(composer.AddString(StringArgument(slots[0]))); break;
-    default: break;
-  }
+// The text natives have no result: their slot stays as their init poisoned it.
+
+inline uint64_t* Host::Answered(const Plugin& plugin, const Problem& problem) {
+  if (problem) [[unlikely]]
+    return RefuseAnswer(plugin, *problem);
   return &resultSlot_;
+}
+
+uint64_t* Host::SetTextScale(Plugin& plugin) {
+  const auto& slots = plugin.openCall.slots;
+  return Answered(plugin, plugin.composer.SetScale(SlotAsFloat(slots[0]), SlotAsFloat(slots[1])));
+}
+
+uint64_t* Host::SetTextCentre(Plugin& plugin) {
+  return Answered(plugin, plugin.composer.SetCentre(SlotAsInt(plugin.openCall.slots[0])));
+}
+
+uint64_t* Host::SetTextEdge(Plugin& plugin) {
+  // The catalogue gives the edge native its five values, and their count was checked.
+  const auto& slots = plugin.openCall.slots;
+  std::array<int32_t, 5> edge{};
+  for (size_t i = 0; i < edge.size(); ++i) edge[i] = SlotAsInt(slots[i]);
+  return Answered(plugin, plugin.composer.SetEdge(edge));
+}
+
+uint64_t* Host::BeginText(Plugin& plugin) {
+  return Answered(plugin, plugin.composer.Begin(StringArgument(plugin.openCall.slots[0])));
+}
+
+uint64_t* Host::AddTextString(Plugin& plugin) {
+  return Answered(plugin, plugin.composer.AddString(StringArgument(plugin.openCall.slots[0])));
 }
 
 inline ScreenLine& Host::NextLine(FrameRecord& frame) {
@@ -239,9 +246,7 @@ uint64_t* Host::DrawLine(Plugin& plugin) {
     ++linesDrawn_;
     ++plugin.tally.textsDrawn;
   }
-  if (problem) [[unlikely]]
-    RefuseAnswer(plugin, *problem);
-  return &resultSlot_;
+  return Answered(plugin, problem);
 }
 
 uint64_t* Host::AnswerFromWorld(Plugin& plugin, const NativeInfo& info) {
@@ -252,9 +257,7 @@ uint64_t* Host::AnswerFromWorld(Plugin& plugin, const NativeInfo& info) {
     resultSlot_ = kResultUpperHalf | static_cast<uint32_t>(answer.result);
   }
   if (answer.brakeLightsSet) LightBrakes(plugin, *answer.brakeLightsSet);
-  if (answer.problem) [[unlikely]]
-    RefuseAnswer(plugin, *answer.problem);
-  return &resultSlot_;
+  return Answered(plugin, answer.problem);
 }
 
 void Host::LightBrakes(Plugin& plugin, int32_t vehicle) {

@@ -1,7 +1,6 @@
 // The game screen as the text natives build it.
 #include "emulator/core/screen_text.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "emulator/core/native_catalog.h"
@@ -23,56 +22,6 @@ std::string DescribeDrawnText(const ScreenLine& text) {
   if (text.scaleY != text.scaleX) place += " x " + FloatText(text.scaleY);
   place += text.centred != 0 ? " centred" : " left";
   return out + place;
-}
-
-Problem TextComposer::SetEdge(std::span<const int32_t> edge) {
-  // Copied over the values the last edge left in place when there are as many: no allocation, and
-  // no call to copy five numbers.
-  if (pending_.edge.size() == edge.size())
-    std::copy(edge.begin(), edge.end(), pending_.edge.begin());
-  else
-    pending_.edge.assign(edge.begin(), edge.end());
-  edged_ = true;
-  blank_ = false;
-  return std::nullopt;
-}
-
-Problem TextComposer::Begin(std::string_view kind) {
-  if (begun_) return "a text command was begun while another was still open";
-  begun_ = true;
-  blank_ = false;
-  pending_.text.clear();
-  if (kind != "STRING") return "a text command must begin with \"STRING\"";
-  return std::nullopt;
-}
-
-Problem TextComposer::AddString(std::string_view text) {
-  if (!begun_) return "a string was added with no text command begun";
-  pending_.text += text;
-  return std::nullopt;
-}
-
-TextComposer::Drawn TextComposer::Draw(float x, float y, ScreenLine& line, Problem& problem) {
-  if (!begun_) {
-    problem = "text was drawn with no text command begun";
-    return Drawn::Nothing;
-  }
-  if (!styled_) problem = "text was drawn without a scale";
-  if (!edged_) pending_.edge.clear();
-  const bool asItWas = line.x == x && line.y == y && line.scaleX == pending_.scaleX && line.scaleY == pending_.scaleY &&
-                       line.centred == pending_.centred && line.text == pending_.text && line.edge == pending_.edge;
-  if (!asItWas) {
-    std::swap(line.text, pending_.text);
-    std::swap(line.edge, pending_.edge);
-    line.scaleX = pending_.scaleX;
-    line.scaleY = pending_.scaleY;
-    line.centred = pending_.centred;
-    line.x = x;
-    line.y = y;
-  }
-  // Style settings apply to one text command only.
-  Forget();
-  return asItWas ? Drawn::AsItWas : Drawn::Anew;
 }
 
 void TextComposer::Forget() {

@@ -4,10 +4,12 @@
 // and a drawn command lasts for the frame it was drawn in.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shared/screen_renderer/screen_line.h"
@@ -58,8 +60,7 @@ class TextComposer {
   bool blank_ = true;  // nothing set since the line was last forgotten: the frame's end has nothing to forget
 };
 
-// The steps that only take a value, defined here so that the host's answers to them, a few a
-// frame, have them inline.
+// The steps, defined here so that the host's answers to them, a few a frame, have them inline.
 
 inline Problem TextComposer::SetScale(float x, float y) {
   pending_.scaleX = x;
@@ -74,6 +75,56 @@ inline Problem TextComposer::SetCentre(int32_t centred) {
   blank_ = false;
   if (centred != 0 && centred != 1) return "text centring must be 0 or 1";
   return std::nullopt;
+}
+
+inline Problem TextComposer::SetEdge(std::span<const int32_t> edge) {
+  // Copied over the values the last edge left in place when there are as many: no allocation, and
+  // no call to copy five numbers.
+  if (pending_.edge.size() == edge.size())
+    std::copy(edge.begin(), edge.end(), pending_.edge.begin());
+  else
+    pending_.edge.assign(edge.begin(), edge.end());
+  edged_ = true;
+  blank_ = false;
+  return std::nullopt;
+}
+
+inline Problem TextComposer::Begin(std::string_view kind) {
+  if (begun_) return "a text command was begun while another was still open";
+  begun_ = true;
+  blank_ = false;
+  pending_.text.clear();
+  if (kind != "STRING") return "a text command must begin with \"STRING\"";
+  return std::nullopt;
+}
+
+inline Problem TextComposer::AddString(std::string_view text) {
+  if (!begun_) return "a string was added with no text command begun";
+  pending_.text += text;
+  return std::nullopt;
+}
+
+inline TextComposer::Drawn TextComposer::Draw(float x, float y, ScreenLine& line, Problem& problem) {
+  if (!begun_) {
+    problem = "text was drawn with no text command begun";
+    return Drawn::Nothing;
+  }
+  if (!styled_) problem = "text was drawn without a scale";
+  if (!edged_) pending_.edge.clear();
+  const bool asItWas = line.x == x && line.y == y && line.scaleX == pending_.scaleX && line.scaleY == pending_.scaleY &&
+                       line.centred == pending_.centred && line.text == pending_.text && line.edge == pending_.edge;
+  if (!asItWas) {
+    std::swap(line.text, pending_.text);
+    std::swap(line.edge, pending_.edge);
+    line.scaleX = pending_.scaleX;
+    line.scaleY = pending_.scaleY;
+    line.centred = pending_.centred;
+    line.x = x;
+    line.y = y;
+  }
+  // Style settings apply to one text command only.
+  Forget();
+  return asItWas ? Drawn::AsItWas : Drawn::Anew;
 }
 
 }  // namespace tarquel::emu
