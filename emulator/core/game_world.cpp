@@ -52,8 +52,8 @@ void UnknownHandle(WorldAnswer& answer, const char* what, int32_t handle) {
   answer.problem = std::string("no ") + what + " has the handle " + std::to_string(handle);
 }
 
-void NotAnswered(WorldAnswer& answer, const NativeInfo& native) {
-  answer.problem = std::string("the world does not answer ") + native.name;
+void NotAnswered(WorldAnswer& answer, NativeId native) {
+  answer.problem = std::string("the world does not answer ") + AllNatives()[static_cast<size_t>(native)].name;
 }
 
 }  // namespace world_rules

@@ -92,7 +92,7 @@ struct FrameAsks {
 
 // Answers a call of a non-text native at the host's `tick`. `slots` are the slots a call holds, the
 // native's arguments first, their count already checked.
-WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, const NativeInfo& native,
+WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, NativeId native,
                               std::span<const uint64_t, kMaxNativeArguments> slots);
 
 // The world's answers and its rules are defined here, inline: the host asks for a dozen answers a
@@ -126,7 +126,7 @@ inline bool IsKnownVehicle(const GameWorld& world, int32_t handle) {
 // The rule a call breaks, set on its answer.
 [[gnu::cold, gnu::noinline]] void Breaks(WorldAnswer& answer, const char* rule);
 [[gnu::cold, gnu::noinline]] void UnknownHandle(WorldAnswer& answer, const char* what, int32_t handle);
-[[gnu::cold, gnu::noinline]] void NotAnswered(WorldAnswer& answer, const NativeInfo& native);
+[[gnu::cold, gnu::noinline]] void NotAnswered(WorldAnswer& answer, NativeId native);
 
 }  // namespace world_rules
 
@@ -137,12 +137,12 @@ inline int32_t GameClock::MinutesAt(uint32_t tick) const {
 }
 
 [[gnu::always_inline]] inline WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick,
-                                                            const NativeInfo& native,
+                                                            NativeId native,
                                                             std::span<const uint64_t, kMaxNativeArguments> slots) {
   using namespace world_rules;
   WorldAnswer answer;
   auto arg = [&](size_t i) { return SlotAsInt(slots[i]); };
-  switch (native.id) {
+  switch (native) {
     case NativeId::ClockHours: answer.result = world.clockHoursAnswer.value_or(world.clock.MinutesAt(tick) / 60); break;
     case NativeId::ClockMinutes:
       answer.result = world.clockMinutesAnswer.value_or(world.clock.MinutesAt(tick) % 60);

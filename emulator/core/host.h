@@ -228,7 +228,9 @@ class Host {
   uint64_t* BeginText(Plugin& plugin);
   uint64_t* AddTextString(Plugin& plugin);
   uint64_t* DrawLine(Plugin& plugin);
-  uint64_t* AnswerFromWorld(Plugin& plugin, const NativeInfo& info);
+  // A native the world answers, one function each.
+  template <NativeId kNative>
+  uint64_t* AnswerFromWorld(Plugin& plugin);
   // Apart, as its list may have to grow: the answers from the world save fewer registers so.
   [[gnu::noinline]] void LightBrakes(Plugin& plugin, int32_t vehicle);
   FrameRecord& CurrentFrame() { return frames_.back(); }

@@ -131,6 +131,18 @@ void Host::RefuseSlot(const Plugin& plugin, size_t index, uint64_t slot) {
   }
 }
 
+template <NativeId kNative>
+uint64_t* Host::AnswerFromWorld(Plugin& plugin) {
+  OpenNativeCall& call = plugin.openCall;
+  const WorldAnswer answer = AnswerWorldNative(world_, asks_, Tick(), kNative, call.slots);
+  if (call.info->hasResult) {
+    call.result = answer.result;
+    resultSlot_ = kResultUpperHalf | static_cast<uint32_t>(answer.result);
+  }
+  if (answer.brakeLightsSet) LightBrakes(plugin, *answer.brakeLightsSet);
+  return Answered(plugin, answer.problem);
+}
+
 inline uint64_t* Host::Answer(Plugin& plugin, const NativeInfo& info) {
   // Each native its own way, in a function that saves only the registers it needs, or none.
   switch (info.id) {
@@ -140,8 +152,17 @@ inline uint64_t* Host::Answer(Plugin& plugin, const NativeInfo& info) {
     case NativeId::BeginText: return BeginText(plugin);
     case NativeId::AddTextString: return AddTextString(plugin);
     case NativeId::DrawText: return DrawLine(plugin);
-    default: return AnswerFromWorld(plugin, info);
+    case NativeId::ClockHours: return AnswerFromWorld<NativeId::ClockHours>(plugin);
+    case NativeId::ClockMinutes: return AnswerFromWorld<NativeId::ClockMinutes>(plugin);
+    case NativeId::PlayerCharacter: return AnswerFromWorld<NativeId::PlayerCharacter>(plugin);
+    case NativeId::IsInAnyVehicle: return AnswerFromWorld<NativeId::IsInAnyVehicle>(plugin);
+    case NativeId::VehicleUsing: return AnswerFromWorld<NativeId::VehicleUsing>(plugin);
+    case NativeId::IsVehicleStopped: return AnswerFromWorld<NativeId::IsVehicleStopped>(plugin);
+    case NativeId::SetBrakeLights: return AnswerFromWorld<NativeId::SetBrakeLights>(plugin);
+    case NativeId::IsTrailerAttached: return AnswerFromWorld<NativeId::IsTrailerAttached>(plugin);
+    case NativeId::VehicleTrailer: return AnswerFromWorld<NativeId::VehicleTrailer>(plugin);
   }
+  return &resultSlot_;
 }
 
 uint64_t* Host::NativeCall() {
@@ -247,17 +268,6 @@ uint64_t* Host::DrawLine(Plugin& plugin) {
     ++plugin.tally.textsDrawn;
   }
   return Answered(plugin, problem);
-}
-
-uint64_t* Host::AnswerFromWorld(Plugin& plugin, const NativeInfo& info) {
-  OpenNativeCall& call = plugin.openCall;
-  const WorldAnswer answer = AnswerWorldNative(world_, asks_, Tick(), info, call.slots);
-  if (info.hasResult) {
-    call.result = answer.result;
-    resultSlot_ = kResultUpperHalf | static_cast<uint32_t>(answer.result);
-  }
-  if (answer.brakeLightsSet) LightBrakes(plugin, *answer.brakeLightsSet);
-  return Answered(plugin, answer.problem);
 }
 
 void Host::LightBrakes(Plugin& plugin, int32_t vehicle) {
