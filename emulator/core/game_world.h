@@ -182,7 +182,9 @@ inline int32_t GameClock::MinutesAt(uint32_t tick) const {
       if (!IsKnownVehicle(world, arg(0))) UnknownHandle(answer, "vehicle", arg(0));
       const bool towing = world.inVehicle && arg(0) == world.vehicle && world.trailerAttached;
       answer.result = towing ? world.trailerQueryFlag : 0;
-      if (answer.result != 0) {
+      // A cell that is no aligned 64-bit cell was refused as it was pushed, and is not written:
+      // through a null one the write would take the emulator down with the plug-in.
+      if (answer.result != 0 && IsOutCell(slots[1])) {
         const uint64_t cell =
             (static_cast<uint64_t>(world.outCellUpperHalf) << 32) | static_cast<uint32_t>(world.trailer);
         std::memcpy(reinterpret_cast<void*>(slots[1]), &cell, sizeof cell);

@@ -34,7 +34,7 @@ bool SlotFits(SlotKind kind, uint64_t slot) {
     case SlotKind::Int:
     case SlotKind::Float: return (slot >> 32) == 0;
     case SlotKind::String: return slot != 0;
-    case SlotKind::OutCell: return slot != 0 && slot % alignof(uint64_t) == 0;
+    case SlotKind::OutCell: return IsOutCell(slot);
   }
   return false;
 }

@@ -104,6 +104,8 @@ struct NativeCallRecord {
   std::optional<int32_t> result;                    // what the host put in the low half
 };
 
+// Whether the slot holds what an out-cell slot takes: the address of an aligned 64-bit cell.
+inline bool IsOutCell(uint64_t slot) { return slot != 0 && slot % alignof(uint64_t) == 0; }
 // The slot as a float: its low 32 bits as single-precision bits.
 inline float SlotAsFloat(uint64_t slot) { return std::bit_cast<float>(static_cast<uint32_t>(slot)); }
 // The slot as a 32-bit integer: its low half, signed.

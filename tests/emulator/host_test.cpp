@@ -264,6 +264,48 @@ TEST_F(HostTest, HandlesFillTheLowHalfOfTheirSlotOrCellAndNothingMore) {
   }
 }
 
+// An out cell the host refuses, null or off its alignment, is told of and never written: through a
+// null one the write would take the emulator down with the plug-in.
+alignas(8) uint8_t cellBytes[16];
+
+TEST_F(HostTest, AnOutCellItRefusesIsNotWritten) {
+  constexpr uint8_t kUntouched = 0xA5;
+  const struct {
+    const char* what;
+    ScriptEntryFn script;
+  } cases[] = {
+      {"a null cell",
+       [] {
+         nativeInit(native::VehicleTrailer);
+         nativePush64(0x3B02);
+         nativePush64(0);
+         nativeCall();
+         IdleForever();
+       }},
+      {"a cell off its alignment",
+       [] {
+         nativeInit(native::VehicleTrailer);
+         nativePush64(0x3B02);
+         nativePush64(reinterpret_cast<uint64_t>(cellBytes + 4));
+         nativeCall();
+         IdleForever();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.Reset(1000);
+    GameWorld& world = host.World();
+    world.inVehicle = true;
+    world.trailerAttached = true;
+    std::fill(std::begin(cellBytes), std::end(cellBytes), kUntouched);
+    RunScript(c.script);
+    EXPECT_THAT(host.Violations(),
+                ElementsAre(HasSubstr("VEHICLE_TRAILER was given an out cell that is not an aligned 64-bit cell")));
+    for (size_t i = 0; i < std::size(cellBytes); ++i)
+      EXPECT_EQ(cellBytes[i], kUntouched) << "byte " << i << " next to the cell was written";
+  }
+}
+
 // Natives and waits are taken only from a script that is running now: not from a script that has
 // run and waits, whatever thread or phase the call comes from.
 TEST_F(HostTest, RefusesNativeCallsWhereverTheScriptIsNotRunning) {
