@@ -213,6 +213,7 @@ class Host {
   [[gnu::noinline, gnu::cold]] void RefusePush(const Plugin* plugin, uint64_t slot);
   [[gnu::noinline, gnu::cold]] void PushPastArguments(Plugin& plugin, size_t index, uint64_t slot);
   [[gnu::noinline, gnu::cold]] void RefuseSlot(const Plugin& plugin, size_t index, uint64_t slot);
+  void CopyString(Plugin& plugin, size_t index, uint64_t slot);
   [[gnu::noinline, gnu::cold]] uint64_t* RefuseCall(const Plugin* plugin);
   [[gnu::noinline, gnu::cold]] uint64_t* RefuseAnswer(const Plugin& plugin, const std::string& rule);
   // A call answered with all the host's care: of an unknown native, with a wrong count of

@@ -17,15 +17,8 @@ namespace tarquel::emu {
 
 namespace {
 
-// Longest string argument the host reads; anything longer is a missing terminator.
+// Longest string argument the host copies; anything longer is a missing terminator.
 constexpr size_t kMaxStringArgument = size_t{64} * 1024;
-
-// The text a string slot points at; empty for a null pointer, which its push was refused for.
-std::string_view StringArgument(uint64_t slot) {
-  if (slot == 0) return {};
-  const char* text = reinterpret_cast<const char*>(slot);
-  return {text, strnlen(text, kMaxStringArgument)};
-}
 
 // Whether the slot holds what a slot of that kind takes: a value zero-extended from 32 bits, a
 // string's address, an aligned 64-bit cell's.
@@ -49,7 +42,7 @@ NativeCallRecord OpenNativeCall::Record() const {
   if (pushed > slots.size()) record.slots.insert(record.slots.end(), moreSlots.begin(), moreSlots.end());
   record.strings.resize(record.slots.size());
   for (size_t i = 0; info != nullptr && i < record.slots.size() && i < info->args.size(); ++i)
-    if (info->args[i] == SlotKind::String && record.slots[i] != 0) record.strings[i] = StringArgument(record.slots[i]);
+    if (info->args[i] == SlotKind::String && record.slots[i] != 0) record.strings[i] = texts[i];
   record.result = result;
   return record;
 }
@@ -91,8 +84,23 @@ void Host::NativePush(uint64_t slot) {
   if (info == nullptr || index >= info->args.size()) [[unlikely]]
     return PushPastArguments(*plugin, index, slot);
   call.slots[index] = slot;
-  if (!SlotFits(info->args[index], slot)) [[unlikely]]
+  const SlotKind kind = info->args[index];
+  if (kind == SlotKind::String) return CopyString(*plugin, index, slot);
+  if (!SlotFits(kind, slot)) [[unlikely]]
     RefuseSlot(*plugin, index, slot);
+}
+
+void Host::CopyString(Plugin& plugin, size_t index, uint64_t slot) {
+  // Copied now, into the storage the slot's text had in the call before: the plug-in may change
+  // or reuse its buffer once the push is made.
+  std::string& text = plugin.openCall.texts[index];
+  if (slot == 0) [[unlikely]] {
+    text.clear();
+    return RefuseSlot(plugin, index, slot);
+  }
+  const char* chars = reinterpret_cast<const char*>(slot);
+  text.clear();
+  text.append(chars, strnlen(chars, kMaxStringArgument));
 }
 
 void Host::RefusePush(const Plugin* plugin, uint64_t slot) {
@@ -231,12 +239,10 @@ uint64_t* Host::SetTextEdge(Plugin& plugin) {
   return Answered(plugin, plugin.composer.SetEdge(edge));
 }
 
-uint64_t* Host::BeginText(Plugin& plugin) {
-  return Answered(plugin, plugin.composer.Begin(StringArgument(plugin.openCall.slots[0])));
-}
+uint64_t* Host::BeginText(Plugin& plugin) { return Answered(plugin, plugin.composer.Begin(plugin.openCall.texts[0])); }
 
 uint64_t* Host::AddTextString(Plugin& plugin) {
-  return Answered(plugin, plugin.composer.AddString(StringArgument(plugin.openCall.slots[0])));
+  return Answered(plugin, plugin.composer.AddString(plugin.openCall.texts[0]));
 }
 
 inline ScreenLine& Host::NextLine(FrameRecord& frame) {

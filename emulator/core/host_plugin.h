@@ -35,15 +35,18 @@ class CallingAs {
   PluginId outer_;
 };
 
-// The native call a plug-in has begun and not yet made. It keeps the arguments in place, so that a
-// call allocates nothing; the record of a call (NativeCallRecord) is built from it only for
-// whatever keeps, shows or describes the call. A string argument is read through its pointer while
-// the call is made, as the game reads it.
+// The native call a plug-in has begun and not yet made. It keeps the arguments in place, and the
+// texts of string arguments in storage reused from call to call, so that a call allocates nothing
+// once the first few have run; the record of a call (NativeCallRecord) is built from it only for
+// whatever keeps, shows or describes the call.
 struct OpenNativeCall {
   uint64_t hash = 0;
   const NativeInfo* info = nullptr;                   // nullptr for a native the host does not know
   size_t pushed = 0;                                  // slots pushed, those past `slots` included
   std::array<uint64_t, kMaxNativeArguments> slots{};  // the first slots, as pushed
+  // For each string slot of a known native, the text its pointer pointed at when it was pushed
+  // (empty for a null pointer); the entries of other slots are stale.
+  std::array<std::string, kMaxNativeArguments> texts;
   // Slots pushed past those, which only an unknown native or one pushed more than it takes gets.
   std::vector<uint64_t> moreSlots;
   std::optional<int32_t> result;  // what the host put in the low half
