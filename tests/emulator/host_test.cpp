@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +263,25 @@ TEST_F(HostTest, HandlesFillTheLowHalfOfTheirSlotOrCellAndNothingMore) {
         << std::hex << "the trailer's out cell: 0x" << trailerCell;
     EXPECT_THAT(host.Violations(), IsEmpty());
   }
+}
+
+// A string argument is the text its pointer pointed at when it was pushed: the plug-in may change
+// its buffer once the push is made, before the call.
+char changingText[8];
+
+TEST_F(HostTest, AStringArgumentIsTheTextItsPushPointedAt) {
+  std::strcpy(changingText, "STRING");
+  RunScript([] {
+    nativeInit(native::BeginText);
+    nativePush64(reinterpret_cast<uint64_t>(changingText));
+    changingText[0] = 'X';
+    nativeCall();
+    IdleForever();
+  });
+  const std::vector<HostEvent> calls = host.EventsOf(EventKind::Native);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(DescribeNativeCall(calls[0].native), "BEGIN_TEXT(\"STRING\")");
+  EXPECT_THAT(host.Violations(), IsEmpty()) << "the text command began with what was pushed";
 }
 
 // An out cell the host refuses, null or off its alignment, is told of and never written: through a
