@@ -1,5 +1,5 @@
 // What the host saw, written as text a person reads, as it happens.
-#include "emulator/program/transcript_writers.h"
+#include "emulator/scenarios/transcript_writers.h"
 
 namespace tarquel::emu {
 
