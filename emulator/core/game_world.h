@@ -1,12 +1,15 @@
 // The small game world behind the natives: the clock, the player, the vehicle, the trailer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "emulator/core/native_catalog.h"
 #include "shared/text/problem.h"
 
 namespace tarquel::emu {
@@ -87,9 +90,110 @@ struct FrameAsks {
   size_t playerCharacter = 0;
 };
 
-// Answers the non-text natives at the host's `tick`. `slots` are the pushed arguments, already
-// checked for count.
-WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, uint64_t hash,
-                              std::span<const uint64_t> slots);
+// Answers a call of a non-text native at the host's `tick`. `slots` are the slots a call holds, the
+// native's arguments first, their count already checked.
+WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick, NativeId native,
+                              std::span<const uint64_t, kMaxNativeArguments> slots);
+
+// The world's answers and its rules are defined here, inline: the host asks for a dozen answers a
+// frame. The words of a rule broken are written out of line (game_world.cpp).
+
+namespace world_rules {
+
+inline bool IsPlayer(const GameWorld& world, int32_t handle) {
+  if (world.playerCharacterAnswers.empty()) return handle == world.playerCharacter;
+  for (int32_t answer : world.playerCharacterAnswers)
+    if (handle == answer) return true;
+  return false;
+}
+
+inline int32_t PlayerCharacter(const GameWorld& world, FrameAsks& asks) {
+  const std::vector<int32_t>& answers = world.playerCharacterAnswers;
+  if (answers.empty()) return world.playerCharacter;
+  return answers[std::min(asks.playerCharacter++, answers.size() - 1)];
+}
+
+inline bool IsTrailer(const GameWorld& world, int32_t handle) {
+  return world.trailerAttached && handle == world.trailer;
+}
+
+// 0 is the game's "no vehicle": natives take it and answer 0. Any other handle must be one the
+// world gave out.
+inline bool IsKnownVehicle(const GameWorld& world, int32_t handle) {
+  return handle == 0 || (world.inVehicle && handle == world.vehicle) || IsTrailer(world, handle);
+}
+
+// The rule a call breaks, set on its answer.
+[[gnu::cold, gnu::noinline]] void Breaks(WorldAnswer& answer, const char* rule);
+[[gnu::cold, gnu::noinline]] void UnknownHandle(WorldAnswer& answer, const char* what, int32_t handle);
+[[gnu::cold, gnu::noinline]] void NotAnswered(WorldAnswer& answer, NativeId native);
+
+}  // namespace world_rules
+
+inline int32_t GameClock::MinutesAt(uint32_t tick) const {
+  if (!running) return minutesAtBase;
+  const uint32_t passed = (tick - baseTick) / kMsPerGameMinute;
+  return static_cast<int32_t>((static_cast<uint32_t>(minutesAtBase) + passed % kMinutesPerDay) % kMinutesPerDay);
+}
+
+[[gnu::always_inline]] inline WorldAnswer AnswerWorldNative(const GameWorld& world, FrameAsks& asks, uint32_t tick,
+                                                            NativeId native,
+                                                            std::span<const uint64_t, kMaxNativeArguments> slots) {
+  using namespace world_rules;
+  WorldAnswer answer;
+  auto arg = [&](size_t i) { return SlotAsInt(slots[i]); };
+  switch (native) {
+    case NativeId::ClockHours: answer.result = world.clockHoursAnswer.value_or(world.clock.MinutesAt(tick) / 60); break;
+    case NativeId::ClockMinutes:
+      answer.result = world.clockMinutesAnswer.value_or(world.clock.MinutesAt(tick) % 60);
+      break;
+    case NativeId::PlayerCharacter: answer.result = PlayerCharacter(world, asks); break;
+    case NativeId::IsInAnyVehicle:
+      if (!IsPlayer(world, arg(0)))
+        UnknownHandle(answer, "character", arg(0));
+      else if (arg(1) != 1)
+        Breaks(answer, "the vehicle test is always asked with 1");
+      answer.result = IsPlayer(world, arg(0)) && world.inVehicle ? 1 : 0;
+      break;
+    case NativeId::VehicleUsing:
+      if (!IsPlayer(world, arg(0))) UnknownHandle(answer, "character", arg(0));
+      answer.result = IsPlayer(world, arg(0)) && world.inVehicle ? world.vehicle : 0;
+      break;
+    case NativeId::IsVehicleStopped:
+      if (!IsKnownVehicle(world, arg(0))) UnknownHandle(answer, "vehicle", arg(0));
+      if (world.inVehicle && arg(0) == world.vehicle)
+        answer.result = world.vehicleStopped ? 1 : 0;
+      else if (IsTrailer(world, arg(0)))
+        answer.result = world.trailerStopped ? 1 : 0;
+      break;
+    case NativeId::SetBrakeLights:
+      if (!IsKnownVehicle(world, arg(0)) || arg(0) == 0)
+        UnknownHandle(answer, "vehicle", arg(0));
+      else if (arg(1) != 1)
+        Breaks(answer, "brake lights are only ever switched on, with 1");
+      else
+        answer.brakeLightsSet = arg(0);
+      break;
+    case NativeId::IsTrailerAttached:
+      if (!IsKnownVehicle(world, arg(0))) UnknownHandle(answer, "vehicle", arg(0));
+      answer.result = world.inVehicle && arg(0) == world.vehicle && world.trailerAttached ? 1 : 0;
+      break;
+    case NativeId::VehicleTrailer: {
+      if (!IsKnownVehicle(world, arg(0))) UnknownHandle(answer, "vehicle", arg(0));
+      const bool towing = world.inVehicle && arg(0) == world.vehicle && world.trailerAttached;
+      answer.result = towing ? world.trailerQueryFlag : 0;
+      // A cell that is no aligned 64-bit cell was refused as it was pushed, and is not written:
+      // through a null one the write would take the emulator down with the plug-in.
+      if (answer.result != 0 && IsOutCell(slots[1])) {
+        const uint64_t cell =
+            (static_cast<uint64_t>(world.outCellUpperHalf) << 32) | static_cast<uint32_t>(world.trailer);
+        std::memcpy(reinterpret_cast<void*>(slots[1]), &cell, sizeof cell);
+      }
+      break;
+    }
+    default: NotAnswered(answer, native); break;
+  }
+  return answer;
+}
 
 }  // namespace tarquel::emu

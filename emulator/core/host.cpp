@@ -20,6 +20,7 @@ constexpr size_t kMaxViolationsKept = 1000;
 }  // namespace
 
 thread_local PluginId callingPlugin = kNoPlugin;
+constinit thread_local Host::Plugin* Host::runningScript_ [[gnu::tls_model("initial-exec")]] = nullptr;
 
 Host& Host::Instance() {
   static Host host;
@@ -55,12 +56,15 @@ void Host::Reset(uint32_t startTick, bool realTime) {
     keyboards_.clear();
   }
   scripts_.clear();
+  dueScripts_.clear();
+  scriptsChanged_ = false;
   plugins_.clear();
   std::lock_guard lock(recordMutex_);
   eventObserver_ = nullptr;
+  recording_ = true;
   frameObserver_ = nullptr;
   events_.clear();
-  eventsRecorded_ = 0;
+  eventsRecorded_.store(0, std::memory_order_relaxed);
   violations_.clear();
   violationIndex_.clear();
   violationsNotKept_ = 0;
@@ -68,15 +72,19 @@ void Host::Reset(uint32_t startTick, bool realTime) {
   spareLines_.clear();
 }
 
+void Host::SetKeep(Keep keep) {
+  std::lock_guard lock(recordMutex_);
+  keep_ = keep;
+  recording_ = keep_ == Keep::Everything || eventObserver_ != nullptr;
+}
+
 void Host::SetEventObserver(std::function<void(const HostEvent&)> observer) {
   std::lock_guard lock(recordMutex_);
   eventObserver_ = std::move(observer);
+  recording_ = keep_ == Keep::Everything || eventObserver_ != nullptr;
 }
 
-void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) {
-  std::lock_guard lock(recordMutex_);
-  frameObserver_ = std::move(observer);
-}
+void Host::SetFrameObserver(std::function<void(const FrameRecord&)> observer) { frameObserver_ = std::move(observer); }
 
 uint32_t Host::SystemTick() const { return Platform().SystemTickMs(); }
 
@@ -98,12 +106,7 @@ const HostPlatform& Host::Platform() const {
   return *platform_;
 }
 
-void Host::AdvanceTick(uint32_t ms) {
-  if (realTime_)
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  else
-    SetTick(Tick() + ms);
-}
+void Host::WaitRealTime(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // --- the plug-ins' lives ---
 
@@ -124,6 +127,7 @@ void Host::SetPhase(PluginId id, Phase phase) {
     plugin.context.reset();
     plugin.waiting = false;
     std::erase(scripts_, id);
+    scriptsChanged_ = true;
   }
 }
 
@@ -163,7 +167,7 @@ HostEvent Host::NewEvent(EventKind kind, const Plugin* plugin) const {
 
 void Host::Record(HostEvent event) {
   std::lock_guard lock(recordMutex_);
-  ++eventsRecorded_;
+  eventsRecorded_.fetch_add(1, std::memory_order_relaxed);
   if (eventObserver_) eventObserver_(event);
   if (keep_ == Keep::Everything) events_.push_back(std::move(event));
 }

@@ -53,7 +53,10 @@ struct FrameRecord {
   bool scriptRan = false;               // some script ran in it
   std::vector<ScreenLine> texts;        // in the order drawn
   std::vector<int32_t> brakeLightsSet;  // vehicle handles, in the order they were set
-  size_t firstEvent = 0;                // events recorded while this frame ran (when all are kept)
+  // It shows what the frame before showed: the same texts and brake lights (nothing, before the
+  // first frame).
+  bool showsAsBefore = false;
+  size_t firstEvent = 0;  // events recorded while this frame ran (when all are kept)
   size_t eventCount = 0;
 };
 
@@ -76,13 +79,15 @@ class Host {
   // Back to a host with no plug-in: plug-ins, records, world and frames all cleared, the tick set
   // to `startTick` (or, in real time, read from the system's clock), everything kept.
   void Reset(uint32_t startTick, bool realTime = false);
-  void SetKeep(Keep keep) { keep_ = keep; }
+  void SetKeep(Keep keep);
   // The platform the host runs on, kept across resets; the platform's binding sets it
   // (emulator/platform/bound_host.h) before any plug-in loads.
   void UsePlatform(const HostPlatform& platform);
 
   // Told of every event as it is recorded (from the thread that records it, one at a time), and of
-  // every frame as it ends, whatever is kept. For output that streams, such as a trace.
+  // every frame as it ends, whatever is kept. For output that streams, such as a trace. The frame
+  // observer is set on the host's thread, between frames (never by itself): each frame calls it
+  // without a lock.
   void SetEventObserver(std::function<void(const HostEvent&)> observer);
   void SetFrameObserver(std::function<void(const FrameRecord&)> observer);
 
@@ -92,7 +97,12 @@ class Host {
   uint32_t Tick() const { return realTime_ ? SystemTick() : tick_.load(std::memory_order_relaxed); }
   void SetTick(uint32_t tick) { tick_.store(tick, std::memory_order_relaxed); }
   // In real time, waits that long instead.
-  void AdvanceTick(uint32_t ms);
+  void AdvanceTick(uint32_t ms) {
+    if (realTime_)
+      WaitRealTime(ms);
+    else
+      SetTick(Tick() + ms);
+  }
   bool RealTime() const { return realTime_; }
 
   // The computer's clock as the plug-ins read it: the system's own, or, once SetRealClock has
@@ -196,6 +206,7 @@ class Host {
   ~Host();
   const HostPlatform& Platform() const;
   uint32_t SystemTick() const;
+  static void WaitRealTime(uint32_t ms);
   Plugin* Caller() const;
   Plugin* ScriptCaller() const;
   bool Recording() const;
@@ -208,10 +219,45 @@ class Host {
   [[gnu::noinline, gnu::cold]] void Refuse(const Plugin* plugin, Words words) {
     AddViolationOf(plugin, words());
   }
+  void BeginCall(Plugin& plugin, uint64_t hash);
+  // The rare ends of a native call's steps, out of the way of the call the host takes.
+  [[gnu::noinline, gnu::cold]] void RefuseInit(Plugin* plugin, uint64_t hash);
+  [[gnu::noinline, gnu::cold]] void RefusePush(const Plugin* plugin, uint64_t slot);
+  [[gnu::noinline, gnu::cold]] void PushPastArguments(Plugin& plugin, size_t index, uint64_t slot);
+  [[gnu::noinline, gnu::cold]] void RefuseSlot(const Plugin& plugin, size_t index, uint64_t slot);
+  void CopyString(Plugin& plugin, size_t index, uint64_t slot);
+  [[gnu::noinline, gnu::cold]] uint64_t* RefuseCall(const Plugin* plugin);
+  [[gnu::noinline, gnu::cold]] uint64_t* RefuseAnswer(const Plugin& plugin, const std::string& rule);
+  // A call answered with all the host's care: of an unknown native, with a wrong count of
+  // arguments, or recorded for a trace or a test.
+  [[gnu::noinline]] uint64_t* AnswerAtLength(Plugin& plugin);
+  // Answers a call of a known native with the right count of arguments.
+  uint64_t* Answer(Plugin& plugin, const NativeInfo& info);
+  // The result slot, or the call refused for the rule its answer broke.
+  uint64_t* Answered(const Plugin& plugin, const Problem& problem);
+  uint64_t* SetTextScale(Plugin& plugin);
+  uint64_t* SetTextCentre(Plugin& plugin);
+  uint64_t* SetTextEdge(Plugin& plugin);
+  uint64_t* BeginText(Plugin& plugin);
+  uint64_t* AddTextString(Plugin& plugin);
+  uint64_t* DrawLine(Plugin& plugin);
+  // A native the world answers, one function each.
+  template <NativeId kNative>
+  uint64_t* AnswerFromWorld(Plugin& plugin);
+  // Apart, as its list may have to grow: the answers from the world save fewer registers so.
+  [[gnu::noinline]] void LightBrakes(Plugin& plugin, int32_t vehicle);
   FrameRecord& CurrentFrame() { return frames_.back(); }
-  void ResumeIfDue(Plugin& plugin);
-  void AnswerNative(Plugin& plugin);
-  void StartFrameRecord();
+  // Whether the plug-in's script runs in this frame: its first, or its wait is over.
+  bool Due(const Plugin& plugin) const;
+  void Resume(Plugin& plugin);
+  // Where the frame's next line is drawn: the line of an earlier frame, whose storage it reuses.
+  ScreenLine& NextLine(FrameRecord& frame);
+  // Starts the frame's record; returns the count of events recorded before it.
+  size_t StartFrameRecord();
+  [[gnu::noinline]] void SpareLinesNotDrawnOver(FrameRecord& frame);
+  // Whether the frame that has just run shows what the frame kept before it showed.
+  bool ShowsAsFrameBefore(const FrameRecord& frame) const;
+  [[gnu::noinline]] void RecordWait(const Plugin& plugin, uint32_t ms);
   void Deliver(const std::pair<PluginId, KeyboardHandler>& handler, const KeyMessage& message);
 
   const HostPlatform* platform_ = nullptr;
@@ -222,11 +268,19 @@ class Host {
   std::atomic<uint32_t> clockSetTick_{0};
   bool realTime_ = false;
   Keep keep_ = Keep::Everything;
-  std::thread::id hostThread_;
+  // Whether events are recorded: all is kept, or an observer is told of them.
+  bool recording_ = true;
   bool inFrame_ = false;
+  bool scriptsChanged_ = false;  // since the scripts due were last taken (dueScripts_)
+  bool showsAsBefore_ = false;   // the frame running shows, so far, what the frame before showed
+  std::thread::id hostThread_;
   uint64_t framesRun_ = 0;
-  // The plug-in whose script the host has resumed and that has not yet waited again.
-  Plugin* runningScript_ = nullptr;
+  // The plug-in whose script the host has resumed on this thread and that has not yet waited
+  // again: nullptr on every other thread, a keyboard callback's among them. It tells a script's
+  // calls, dozens a frame, from any other; in the initial-exec model, as the host's library is
+  // linked and never opened at run time, reading it is one load off the thread pointer, where the
+  // general model calls into the dynamic linker (the definition repeats the model).
+  static constinit thread_local Plugin* runningScript_ [[gnu::tls_model("initial-exec")]];
   // The turn's number in the upper half, its plug-in's id + 1 in the lower (0 between turns), so
   // that a watchdog reads both at once.
   std::atomic<uint64_t> scriptTurn_{0};
@@ -245,7 +299,7 @@ class Host {
   std::function<void(const HostEvent&)> eventObserver_;
   std::function<void(const FrameRecord&)> frameObserver_;
   std::vector<HostEvent> events_;
-  size_t eventsRecorded_ = 0;
+  std::atomic<size_t> eventsRecorded_{0};  // changed under the lock, read without it by the frames
   // One distinct violation: whose, what and in which phase, how often, and the frames it came in
   // first and last (0: before the first frame).
   struct ViolationRecord {
@@ -258,6 +312,13 @@ class Host {
   std::unordered_map<std::string, size_t> violationIndex_;  // by text
   size_t violationsNotKept_ = 0;
   std::vector<FrameRecord> frames_;
+  // The lines drawn in the frame running. Its record's list starts with the last frame's lines, when
+  // only that is kept, and each line drawn is drawn over the next of them, keeping its storage.
+  size_t linesDrawn_ = 0;
+  // While only the last frame is kept, what the frame before showed, against which each line and
+  // light of this frame is told apart as it comes: how many lines, and its brake lights.
+  size_t linesBefore_ = 0;
+  std::vector<int32_t> lightsBefore_;
   // Lines of frames no longer kept, whose storage the next lines drawn reuse.
   std::vector<ScreenLine> spareLines_;
 

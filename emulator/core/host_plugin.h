@@ -1,11 +1,11 @@
 // The host's own record of each plug-in, shared by the host's sources, not part of its interface.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "emulator/core/host.h"
@@ -19,9 +19,8 @@ constexpr uint64_t kPoisonedSlot = 0xBAADF00DBAADF00Dull;
 
 // The plug-in whose code is calling the host on this thread: set by the loader around static
 // initialisation and DllMain, and by the host around each keyboard callback. A script, which runs
-// on the host's thread, is known by the host's own note of the script it resumed instead: the
-// scripts call the host dozens of times a frame, and a thread-local look-up is no plain load in a
-// shared library.
+// on the host's thread, is known by the host's own note of the script it resumed instead
+// (Host::runningScript_), which is read in one load.
 extern thread_local PluginId callingPlugin;
 
 // Makes calls on this thread `plugin`'s while it lasts.
@@ -36,19 +35,30 @@ class CallingAs {
   PluginId outer_;
 };
 
-// The native call a plug-in has begun and not yet made. Its storage is reused from call to call, so
-// that a call allocates nothing once the first few have run; the record of a call
-// (NativeCallRecord) is built from it only for whatever keeps, shows or describes the call.
+// The native call a plug-in has begun and not yet made. It keeps the arguments in place, and the
+// texts of string arguments in storage reused from call to call, so that a call allocates nothing
+// once the first few have run; the record of a call (NativeCallRecord) is built from it only for
+// whatever keeps, shows or describes the call.
 struct OpenNativeCall {
   uint64_t hash = 0;
-  const NativeInfo* info = nullptr;  // nullptr for a native the host does not know
-  std::vector<uint64_t> slots;       // as pushed
+  const NativeInfo* info = nullptr;                   // nullptr for a native the host does not know
+  size_t pushed = 0;                                  // slots pushed, those past `slots` included
+  std::array<uint64_t, kMaxNativeArguments> slots{};  // the first slots, as pushed
   // For each string slot of a known native, the text its pointer pointed at when it was pushed
-  // (empty for a null pointer); the entries of other slots, and past this call's slots, are stale.
-  std::vector<std::string> texts;
+  // (empty for a null pointer); the entries of other slots are stale.
+  std::array<std::string, kMaxNativeArguments> texts;
+  // Slots pushed past those, which only an unknown native or one pushed more than it takes gets.
+  std::vector<uint64_t> moreSlots;
   std::optional<int32_t> result;  // what the host put in the low half
 
-  void Begin(uint64_t nativeHash);
+  void Begin(uint64_t nativeHash) {
+    hash = nativeHash;
+    info = FindNative(nativeHash);
+    pushed = 0;
+    result.reset();
+  }
+  // The arguments of a call whose count fits `slots`.
+  std::span<const uint64_t> Arguments() const { return {slots.data(), pushed}; }
   NativeCallRecord Record() const;
 };
 
@@ -73,11 +83,8 @@ struct Host::Plugin {
 };
 
 // Inline, as the scripts' calls ask them dozens of times a frame.
-inline bool Host::Recording() const { return keep_ == Keep::Everything || eventObserver_ != nullptr; }
+inline bool Host::Recording() const { return recording_; }
 
-inline Host::Plugin* Host::ScriptCaller() const {
-  // The thread first: a keyboard callback on another thread may call while a script runs here.
-  return std::this_thread::get_id() == hostThread_ ? runningScript_ : nullptr;
-}
+inline Host::Plugin* Host::ScriptCaller() const { return runningScript_; }
 
 }  // namespace tarquel::emu

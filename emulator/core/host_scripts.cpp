@@ -12,70 +12,61 @@ namespace tarquel::emu {
 
 namespace {
 
-const FrameRecord kBlankFrame;
+// The lights of two frames, a handle or two: compared in place, where comparing the lists would
+// call out to compare their bytes.
+bool SameLights(const std::vector<int32_t>& some, const std::vector<int32_t>& others) {
+  if (some.size() != others.size()) return false;
+  for (size_t i = 0; i < some.size(); ++i)
+    if (some[i] != others[i]) return false;
+  return true;
+}
 
 }  // namespace
 
-const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
-  if (std::this_thread::get_id() != hostThread_) throw std::logic_error("frames run on the host's thread");
-  AdvanceTick(elapsedMs);
-  size_t recordedBefore = 0;
-  {
-    std::lock_guard lock(recordMutex_);
-    StartFrameRecord();
-    recordedBefore = eventsRecorded_;
-  }
-  inFrame_ = true;
-  asks_ = FrameAsks{};
-  // A copy: nothing a script does may change who runs in this frame.
-  dueScripts_ = scripts_;
-  for (PluginId id : dueScripts_) ResumeIfDue(*plugins_[static_cast<size_t>(id)]);
-  inFrame_ = false;
-  for (const std::unique_ptr<Plugin>& plugin : plugins_) {
-    if (plugin->callOpen) {
-      AddViolationOf(plugin.get(), "the frame ended inside an unfinished call of " + NativeName(plugin->openCall.hash));
-      plugin->callOpen = false;
-    }
-    plugin->composer.EndFrame();
-  }
-  std::function<void(const FrameRecord&)> observer;
-  {
-    std::lock_guard lock(recordMutex_);
-    CurrentFrame().eventCount = eventsRecorded_ - recordedBefore;
-    observer = frameObserver_;
-  }
-  if (observer) observer(CurrentFrame());
-  return CurrentFrame();
-}
-
-void Host::StartFrameRecord() {
+inline size_t Host::StartFrameRecord() {
+  linesDrawn_ = 0;
+  showsAsBefore_ = true;
   if (keep_ == Keep::LastFrame && !frames_.empty()) {
-    // The one record kept is reused, and its lines lend their storage to the lines drawn next, so
-    // that a long play allocates nothing frame after frame.
-    if (frames_.size() > 1) frames_.erase(frames_.begin(), frames_.end() - 1);
+    // The one record kept is reused, and the lines of the frame before stay in it for this frame's
+    // lines to be drawn over, so that a long play allocates nothing frame after frame. The other
+    // fields are set below.
+    if (frames_.size() > 1) [[unlikely]]
+      frames_.erase(frames_.begin(), frames_.end() - 1);
     FrameRecord& frame = frames_.back();
-    if (spareLines_.empty())
-      std::swap(spareLines_, frame.texts);
-    else
-      for (ScreenLine& line : frame.texts) spareLines_.push_back(std::move(line));
-    // Copied from a blank record, which keeps the storage of its lists; a move would not.
-    frame = kBlankFrame;
+    frame.scriptRan = false;
+    linesBefore_ = frame.texts.size();
+    std::swap(lightsBefore_, frame.brakeLightsSet);
+    frame.brakeLightsSet.clear();
+    frame.showsAsBefore = false;
+    frame.eventCount = 0;
   } else {
     frames_.emplace_back();
+    linesBefore_ = 0;
+    lightsBefore_.clear();
   }
   FrameRecord& frame = frames_.back();
   frame.index = ++framesRun_;
   frame.tick = Tick();
+  if (keep_ == Keep::LastFrame) {
+    // Nothing is added to the events kept while only the last frame is, so they need no lock.
+    frame.firstEvent = events_.size();
+    return eventsRecorded_.load(std::memory_order_relaxed);
+  }
+  // A key delivered from another thread may be recorded meanwhile: the frame's events start after
+  // those recorded before it, by the list and by the count alike.
+  std::lock_guard lock(recordMutex_);
   frame.firstEvent = events_.size();
+  return eventsRecorded_.load(std::memory_order_relaxed);
 }
 
-void Host::ResumeIfDue(Plugin& plugin) {
-  if (plugin.script == nullptr || plugin.phase != Phase::Running) return;
-  if (!plugin.context) {
-    plugin.context = Platform().NewScriptContext(plugin.script);
-  } else if (!plugin.waiting || Tick() - plugin.waitStart < plugin.waitMs) {
-    return;
-  }
+inline bool Host::Due(const Plugin& plugin) const {
+  if (plugin.script == nullptr || plugin.phase != Phase::Running) return false;
+  // A script runs first in the first frame after its plug-in is running.
+  return !plugin.context || (plugin.waiting && Tick() - plugin.waitStart >= plugin.waitMs);
+}
+
+inline void Host::Resume(Plugin& plugin) {
+  if (!plugin.context) plugin.context = Platform().NewScriptContext(plugin.script);
   plugin.waiting = false;
   CurrentFrame().scriptRan = true;
   const uint64_t turn = (scriptTurn_.load(std::memory_order_relaxed) >> 32) + 1;
@@ -84,7 +75,60 @@ void Host::ResumeIfDue(Plugin& plugin) {
   plugin.context->Resume();
   runningScript_ = nullptr;
   scriptTurn_.store(turn << 32, std::memory_order_relaxed);
-  if (plugin.context->EntryReturned()) AddViolationOf(&plugin, "the script entry returned; it must never return");
+  if (plugin.context->EntryReturned()) [[unlikely]]
+    AddViolationOf(&plugin, "the script entry returned; it must never return");
+}
+
+const FrameRecord& Host::RunFrame(uint32_t elapsedMs) {
+  if (std::this_thread::get_id() != hostThread_) throw std::logic_error("frames run on the host's thread");
+  AdvanceTick(elapsedMs);
+  const size_t recordedBefore = StartFrameRecord();
+  inFrame_ = true;
+  asks_ = FrameAsks{};
+  // A copy, taken again only once the list has changed: nothing a script does may change who runs
+  // in this frame.
+  if (scriptsChanged_) [[unlikely]] {
+    dueScripts_ = scripts_;
+    scriptsChanged_ = false;
+  }
+  for (PluginId id : dueScripts_) {
+    Plugin& plugin = *plugins_[static_cast<size_t>(id)];
+    if (Due(plugin)) Resume(plugin);
+  }
+  inFrame_ = false;
+  for (const std::unique_ptr<Plugin>& plugin : plugins_) {
+    if (plugin->callOpen) [[unlikely]] {
+      AddViolationOf(plugin.get(), "the frame ended inside an unfinished call of " + NativeName(plugin->openCall.hash));
+      plugin->callOpen = false;
+    }
+    plugin->composer.EndFrame();
+  }
+  FrameRecord& frame = CurrentFrame();
+  if (frame.texts.size() > linesDrawn_) [[unlikely]]
+    SpareLinesNotDrawnOver(frame);
+  // Told line by line as each was drawn over the last frame's (DrawLine) when only that is kept;
+  // the rest here.
+  frame.showsAsBefore = keep_ == Keep::LastFrame ? showsAsBefore_ && linesDrawn_ == linesBefore_ &&
+                                                       SameLights(frame.brakeLightsSet, lightsBefore_)
+                                                 : ShowsAsFrameBefore(frame);
+  frame.eventCount = eventsRecorded_.load(std::memory_order_relaxed) - recordedBefore;
+  if (frameObserver_) frameObserver_(frame);
+  return frame;
+}
+
+void Host::SpareLinesNotDrawnOver(FrameRecord& frame) {
+  // The lines of the frame before that this frame did not draw over lend their storage to the
+  // lines of frames to come.
+  while (frame.texts.size() > linesDrawn_) {
+    spareLines_.push_back(std::move(frame.texts.back()));
+    frame.texts.pop_back();
+  }
+}
+
+bool Host::ShowsAsFrameBefore(const FrameRecord& frame) const {
+  if (frames_.size() < 2) return frame.texts.empty() && frame.brakeLightsSet.empty();
+  const FrameRecord& before = frames_[frames_.size() - 2];
+  return frame.texts == before.texts && frame.brakeLightsSet == before.brakeLightsSet;
 }
 
 const FrameRecord& Host::RunFrameWhenWaitEnds() {
@@ -135,6 +179,7 @@ void Host::ScriptRegister(const void* module, ScriptEntryFn entry) {
   if (plugin->script == nullptr && entry != nullptr) {
     plugin->script = entry;
     scripts_.push_back(plugin->id);
+    scriptsChanged_ = true;
   }
 }
 
@@ -155,26 +200,28 @@ void Host::ScriptUnregister(ScriptEntryFn entry) {
   if (plugin->script != nullptr && entry == plugin->script) {
     plugin->script = nullptr;
     std::erase(scripts_, plugin->id);
+    scriptsChanged_ = true;
   }
 }
 
 void Host::ScriptWait(uint32_t ms) {
-  Plugin* plugin = ScriptCaller();
-  if (plugin == nullptr) {
-    AddViolationOf(Caller(), "scriptWait(" + std::to_string(ms) + ") outside the script context");
-    return;
-  }
-  if (plugin->callOpen)
-    AddViolationOf(plugin, "scriptWait inside an unfinished call of " + NativeName(plugin->openCall.hash));
-  if (Recording()) {
-    HostEvent event = NewEvent(EventKind::Wait, plugin);
-    event.waitMs = ms;
-    Record(std::move(event));
-  }
+  Plugin* const plugin = ScriptCaller();
+  if (plugin == nullptr) [[unlikely]]
+    return Refuse(Caller(), [ms] { return "scriptWait(" + std::to_string(ms) + ") outside the script context"; });
+  if (plugin->callOpen) [[unlikely]]
+    Refuse(plugin, [plugin] { return "scriptWait inside an unfinished call of " + NativeName(plugin->openCall.hash); });
+  if (Recording()) [[unlikely]]
+    RecordWait(*plugin, ms);
   plugin->waitStart = Tick();
   plugin->waitMs = ms;
   plugin->waiting = true;
   plugin->context->Suspend();
+}
+
+void Host::RecordWait(const Plugin& plugin, uint32_t ms) {
+  HostEvent event = NewEvent(EventKind::Wait, &plugin);
+  event.waitMs = ms;
+  Record(std::move(event));
 }
 
 }  // namespace tarquel::emu

@@ -5,9 +5,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 
 namespace tarquel::emu {
 
@@ -19,6 +16,7 @@ std::string HexText(uint64_t value) {
 
 std::string FloatText(float value) {
   char text[32] = "";
+  size_t length = 0;
   // Fewer digits than the shortest form that reads back never do, so the search starts there.
   int fewest = 1;
   if (std::isfinite(value)) {
@@ -26,72 +24,75 @@ std::string FloatText(float value) {
     fewest =
         static_cast<int>(std::count_if(text, std::find(text, end, 'e'), [](char c) { return c >= '0' && c <= '9'; }));
   }
+  // Written as printf's %.*g writes it, without printf's own cost; read back the same way.
   for (int digits = fewest; digits <= 9; ++digits) {
-    if (std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value)) < 0) return "?";
-    if (std::strtof(text, nullptr) == value || value != value) break;
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    if (written.ec != std::errc()) return "?";
+    length = static_cast<size_t>(written.ptr - text);
+    float back = 0;
+    std::from_chars(text, written.ptr, back);
+    if (back == value || value != value) break;
   }
-  return text;
-}
-
-const std::vector<NativeInfo>& AllNatives() {
-  using enum SlotKind;
-  static const std::vector<NativeInfo> natives = {
-      {native::TextScale, "TEXT_SCALE", {Float, Float}, false},
-      {native::TextCentre, "TEXT_CENTRE", {Int}, false},
-      {native::TextEdge, "TEXT_EDGE", {Int, Int, Int, Int, Int}, false},
-      {native::BeginText, "BEGIN_TEXT", {String}, false},
-      {native::AddTextString, "ADD_TEXT_STRING", {String}, false},
-      {native::DrawText, "DRAW_TEXT", {Float, Float}, false},
-      {native::ClockHours, "CLOCK_HOURS", {}, true},
-      {native::ClockMinutes, "CLOCK_MINUTES", {}, true},
-      {native::PlayerCharacter, "PLAYER_CHARACTER", {}, true},
-      {native::IsInAnyVehicle, "IS_IN_ANY_VEHICLE", {Int, Int}, true},
-      {native::VehicleUsing, "VEHICLE_USING", {Int}, true},
-      {native::IsVehicleStopped, "IS_VEHICLE_STOPPED", {Int}, true},
-      {native::SetBrakeLights, "SET_BRAKE_LIGHTS", {Int, Int}, false},
-      {native::IsTrailerAttached, "IS_TRAILER_ATTACHED", {Int}, true},
-      {native::VehicleTrailer, "VEHICLE_TRAILER", {Int, OutCell}, true},
-  };
-  return natives;
+  return std::string(text, length);
 }
 
 namespace {
 
-// The catalogue by hash: an open-addressing table at most half full, so that a look-up, made at
-// every native call a plug-in begins, takes a probe or two, found or not.
-class NativeTable {
- public:
-  explicit NativeTable(const std::vector<NativeInfo>& natives) {
-    if (natives.size() > kSlots / 2) throw std::logic_error("the native table is too small for the catalogue");
-    for (const NativeInfo& info : natives) {
-      size_t slot = Home(info.hash);
-      while (slots_[slot] != nullptr) slot = (slot + 1) % kSlots;
-      slots_[slot] = &info;
-    }
-  }
+// Each native's argument kinds, in push order.
+template <SlotKind... kinds>
+constexpr std::array<SlotKind, sizeof...(kinds)> kArgs{kinds...};
 
-  const NativeInfo* Find(uint64_t hash) const {
-    for (size_t slot = Home(hash); slots_[slot] != nullptr; slot = (slot + 1) % kSlots)
-      if (slots_[slot]->hash == hash) return slots_[slot];
-    return nullptr;
-  }
-
- private:
-  static constexpr unsigned kSlotBits = 5;
-  static constexpr size_t kSlots = size_t{1} << kSlotBits;
-
-  // The hash's bits mixed (Fibonacci hashing), so that hashes alike in their low bits spread too.
-  static size_t Home(uint64_t hash) { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)); }
-
-  std::array<const NativeInfo*, kSlots> slots_{};
+using enum SlotKind;
+constexpr NativeInfo kNatives[] = {
+    {native::TextScale, "TEXT_SCALE", kArgs<Float, Float>, NativeId::TextScale, false},
+    {native::TextCentre, "TEXT_CENTRE", kArgs<Int>, NativeId::TextCentre, false},
+    {native::TextEdge, "TEXT_EDGE", kArgs<Int, Int, Int, Int, Int>, NativeId::TextEdge, false},
+    {native::BeginText, "BEGIN_TEXT", kArgs<String>, NativeId::BeginText, false},
+    {native::AddTextString, "ADD_TEXT_STRING", kArgs<String>, NativeId::AddTextString, false},
+    {native::DrawText, "DRAW_TEXT", kArgs<Float, Float>, NativeId::DrawText, false},
+    {native::ClockHours, "CLOCK_HOURS", kArgs<>, NativeId::ClockHours, true},
+    {native::ClockMinutes, "CLOCK_MINUTES", kArgs<>, NativeId::ClockMinutes, true},
+    {native::PlayerCharacter, "PLAYER_CHARACTER", kArgs<>, NativeId::PlayerCharacter, true},
+    {native::IsInAnyVehicle, "IS_IN_ANY_VEHICLE", kArgs<Int, Int>, NativeId::IsInAnyVehicle, true},
+    {native::VehicleUsing, "VEHICLE_USING", kArgs<Int>, NativeId::VehicleUsing, true},
+    {native::IsVehicleStopped, "IS_VEHICLE_STOPPED", kArgs<Int>, NativeId::IsVehicleStopped, true},
+    {native::SetBrakeLights, "SET_BRAKE_LIGHTS", kArgs<Int, Int>, NativeId::SetBrakeLights, false},
+    {native::IsTrailerAttached, "IS_TRAILER_ATTACHED", kArgs<Int>, NativeId::IsTrailerAttached, true},
+    {native::VehicleTrailer, "VEHICLE_TRAILER", kArgs<Int, OutCell>, NativeId::VehicleTrailer, true},
 };
+
+// The host answers by number what it found by hash: each entry must sit at its own number.
+constexpr bool NumberedInOrder() {
+  for (size_t i = 0; i < std::size(kNatives); ++i)
+    if (static_cast<size_t>(kNatives[i].id) != i) return false;
+  return true;
+}
+static_assert(NumberedInOrder(), "each native's entry sits at its own number");
+
+constexpr bool ArgumentsFitACall() {
+  for (const NativeInfo& info : kNatives)
+    if (info.args.size() > kMaxNativeArguments) return false;
+  return true;
+}
+static_assert(ArgumentsFitACall(), "kMaxNativeArguments is the most arguments any native takes");
+
+constexpr NativesByHash TableOfNatives() {
+  static_assert(std::size(kNatives) <= NativesByHash::kSlots / 2, "the native table is too small for the catalogue");
+  NativesByHash table;
+  for (const NativeInfo& info : kNatives) {
+    size_t slot = NativesByHash::Home(info.hash);
+    while (table.slots[slot] != nullptr) slot = (slot + 1) % NativesByHash::kSlots;
+    table.slots[slot] = &info;
+  }
+  return table;
+}
 
 }  // namespace
 
-const NativeInfo* FindNative(uint64_t hash) {
-  static const NativeTable table(AllNatives());
-  return table.Find(hash);
-}
+constinit const NativesByHash kNativesByHash = TableOfNatives();
+
+std::span<const NativeInfo> AllNatives() { return kNatives; }
 
 std::string NativeName(uint64_t hash) {
   const NativeInfo* info = FindNative(hash);

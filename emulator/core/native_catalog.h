@@ -5,6 +5,7 @@
 // list, so that a wrong hash on their side shows up as an unknown native here.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -14,18 +15,66 @@
 
 namespace tarquel::emu {
 
-enum class SlotKind { Int, Float, String, OutCell };
+enum class SlotKind : uint8_t { Int, Float, String, OutCell };
+
+// The natives this host answers, numbered densely: a call found by its hash once, when it begins,
+// is answered by its number, a jump through a table.
+enum class NativeId : uint8_t {
+  TextScale,
+  TextCentre,
+  TextEdge,
+  BeginText,
+  AddTextString,
+  DrawText,
+  ClockHours,
+  ClockMinutes,
+  PlayerCharacter,
+  IsInAnyVehicle,
+  VehicleUsing,
+  IsVehicleStopped,
+  SetBrakeLights,
+  IsTrailerAttached,
+  VehicleTrailer,
+};
+
+// The most argument slots any native of the catalogue takes: a call keeps that many in place.
+inline constexpr size_t kMaxNativeArguments = 5;
 
 struct NativeInfo {
   uint64_t hash;
   const char* name;
-  std::vector<SlotKind> args;
+  std::span<const SlotKind> args;
+  NativeId id;
   bool hasResult;
 };
 
-// The natives this host answers, found in a probe or two; nullptr for any other hash.
-const NativeInfo* FindNative(uint64_t hash);
-const std::vector<NativeInfo>& AllNatives();
+std::span<const NativeInfo> AllNatives();
+
+// The catalogue by hash: an open-addressing table at most half full, so that a look-up, made at
+// every native call a plug-in begins, takes a probe or two, found or not. Built by the compiler
+// (native_catalog.cpp), so that a look-up checks no guard of a table built at run time, and
+// looked up inline.
+struct NativesByHash {
+  static constexpr unsigned kSlotBits = 5;
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+
+  // The hash's bits mixed (Fibonacci hashing), so that hashes alike in their low bits spread too.
+  static constexpr size_t Home(uint64_t hash) {
+    return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+
+  constexpr const NativeInfo* Find(uint64_t hash) const {
+    for (size_t slot = Home(hash); slots[slot] != nullptr; slot = (slot + 1) % kSlots)
+      if (slots[slot]->hash == hash) return slots[slot];
+    return nullptr;
+  }
+
+  std::array<const NativeInfo*, kSlots> slots{};
+};
+extern const NativesByHash kNativesByHash;
+
+// The natives this host answers; nullptr for any other hash.
+inline const NativeInfo* FindNative(uint64_t hash) { return kNativesByHash.Find(hash); }
 
 // Emulator-side names of the natives, for scenarios and tests that build or match calls.
 namespace native {
@@ -55,6 +104,8 @@ struct NativeCallRecord {
   std::optional<int32_t> result;                    // what the host put in the low half
 };
 
+// Whether the slot holds what an out-cell slot takes: the address of an aligned 64-bit cell.
+inline bool IsOutCell(uint64_t slot) { return slot != 0 && slot % alignof(uint64_t) == 0; }
 // The slot as a float: its low 32 bits as single-precision bits.
 inline float SlotAsFloat(uint64_t slot) { return std::bit_cast<float>(static_cast<uint32_t>(slot)); }
 // The slot as a 32-bit integer: its low half, signed.

@@ -22,11 +22,11 @@ using tarquel::emu::Host;
 
 namespace {
 
-// The host, once RoutePluginCallsToHost has bound it: a plain load at each of the dozens of calls
-// the scripts make a frame, where Host::Instance() would check its guard and call.
-Host* routedHost = nullptr;
+// The one host, found once as the library loads: a plain load at each of the dozens of calls the
+// scripts make a frame, where Host::Instance() would check its guard and call.
+Host* const theHost = &Host::Instance();
 
-Host& TheHost() { return routedHost != nullptr ? *routedHost : Host::Instance(); }
+Host& TheHost() { return *theHost; }
 
 }  // namespace
 
@@ -135,10 +135,7 @@ const HostPlatform& ThisPlatform() {
 
 // The plug-ins link against this library's own functions above; their settings reads come through
 // the shared reader's profile functions.
-void RoutePluginCallsToHost() {
-  routedHost = &Host::Instance();
-  profile::RouteProfileReads(&kToHost);
-}
+void RoutePluginCallsToHost() { profile::RouteProfileReads(&kToHost); }
 
 bool HostIsWine() { return false; }
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "emulator/live/live_play.h"
+#include "emulator/live/live_views.h"
 #include "emulator/platform/game_session.h"
 #include "emulator/platform/plugin_library.h"
 #include "emulator/platform/this_platform.h"
-#include "emulator/program/live_play.h"
-#include "emulator/program/live_views.h"
-#include "emulator/program/scenario_player.h"
 #include "emulator/program/script_watchdog.h"
-#include "emulator/program/wine_reading_notes.h"
+#include "emulator/scenarios/scenario_player.h"
+#include "emulator/scenarios/wine_reading_notes.h"
 #include "shared/text/plain_text.h"
 #include "shared/text/problem.h"
 

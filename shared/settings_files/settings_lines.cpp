@@ -1,7 +1,6 @@
 // A settings file's lines as Windows reads them.
 #include "shared/settings_files/settings_lines.h"
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -44,8 +43,6 @@ char NarrowToAnsi(unsigned unit) {
   }
   return '?';
 }
-
-// The whole file as text, or nothing when it is missing or unreadable. Only a regular file
 
 }  // namespace
 
@@ -92,14 +89,20 @@ bool SettingsLines::Next(SettingsLine& line) {
   return true;
 }
 
+FileEncoding EncodingOf(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, 2);
+  if (head == "\xFF\xFE") return FileEncoding::Utf16LittleEndian;
+  if (head == "\xFE\xFF") return FileEncoding::Utf16BigEndian;
+  return FileEncoding::EightBit;
+}
+
 // Windows turns a file starting with a UTF-16 byte-order mark into 8-bit text of the ANSI code
 // page before reading it; what that page lacks comes out as '?'. Any other file, a UTF-8 one
 // with its byte-order mark included, is taken byte for byte.
 std::string NarrowedText(std::string raw) {
-  const std::string_view head(raw.data(), std::min<size_t>(raw.size(), 2));
-  const bool little = head == "\xFF\xFE";
-  const bool big = head == "\xFE\xFF";
-  if (!little && !big) return raw;
+  const FileEncoding encoding = EncodingOf(raw);
+  if (encoding == FileEncoding::EightBit) return raw;
+  const bool little = encoding == FileEncoding::Utf16LittleEndian;
 
   std::string text;
   text.reserve(raw.size() / 2);

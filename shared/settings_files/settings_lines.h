@@ -54,8 +54,13 @@ class SettingsLines {
 // One line's parse, its text without a line end.
 SettingsLine ParseSettingsLine(std::string_view text);
 
-// The file's bytes as the profile functions read them: a UTF-16 file narrowed to 8-bit text, any
-// other as it is.
+// How a file's bytes hold its text: behind a UTF-16 byte-order mark (FF FE or FE FF), or as 8-bit
+// text, whatever else they start with (a UTF-8 byte-order mark too).
+enum class FileEncoding { EightBit, Utf16LittleEndian, Utf16BigEndian };
+FileEncoding EncodingOf(std::string_view bytes);
+
+// The file's bytes as the profile functions read them: a UTF-16 file narrowed to 8-bit text, one
+// character a code unit, any other as it is.
 std::string NarrowedText(std::string bytes);
 
 // A value without one pair of matching quotes ("..." or '...', at least two characters) around it.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,6 +262,67 @@ TEST_F(HostTest, HandlesFillTheLowHalfOfTheirSlotOrCellAndNothingMore) {
     EXPECT_EQ(trailerCell, (uint64_t{world.outCellUpperHalf} << 32) | low)
         << std::hex << "the trailer's out cell: 0x" << trailerCell;
     EXPECT_THAT(host.Violations(), IsEmpty());
+  }
+}
+
+// A string argument is the text its pointer pointed at when it was pushed: the plug-in may change
+// its buffer once the push is made, before the call.
+char changingText[8];
+
+TEST_F(HostTest, AStringArgumentIsTheTextItsPushPointedAt) {
+  std::strcpy(changingText, "STRING");
+  RunScript([] {
+    nativeInit(native::BeginText);
+    nativePush64(reinterpret_cast<uint64_t>(changingText));
+    changingText[0] = 'X';
+    nativeCall();
+    IdleForever();
+  });
+  const std::vector<HostEvent> calls = host.EventsOf(EventKind::Native);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(DescribeNativeCall(calls[0].native), "BEGIN_TEXT(\"STRING\")");
+  EXPECT_THAT(host.Violations(), IsEmpty()) << "the text command began with what was pushed";
+}
+
+// An out cell the host refuses, null or off its alignment, is told of and never written: through a
+// null one the write would take the emulator down with the plug-in.
+alignas(8) uint8_t cellBytes[16];
+
+TEST_F(HostTest, AnOutCellItRefusesIsNotWritten) {
+  constexpr uint8_t kUntouched = 0xA5;
+  const struct {
+    const char* what;
+    ScriptEntryFn script;
+  } cases[] = {
+      {"a null cell",
+       [] {
+         nativeInit(native::VehicleTrailer);
+         nativePush64(0x3B02);
+         nativePush64(0);
+         nativeCall();
+         IdleForever();
+       }},
+      {"a cell off its alignment",
+       [] {
+         nativeInit(native::VehicleTrailer);
+         nativePush64(0x3B02);
+         nativePush64(reinterpret_cast<uint64_t>(cellBytes + 4));
+         nativeCall();
+         IdleForever();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.Reset(1000);
+    GameWorld& world = host.World();
+    world.inVehicle = true;
+    world.trailerAttached = true;
+    std::fill(std::begin(cellBytes), std::end(cellBytes), kUntouched);
+    RunScript(c.script);
+    EXPECT_THAT(host.Violations(),
+                ElementsAre(HasSubstr("VEHICLE_TRAILER was given an out cell that is not an aligned 64-bit cell")));
+    for (size_t i = 0; i < std::size(cellBytes); ++i)
+      EXPECT_EQ(cellBytes[i], kUntouched) << "byte " << i << " next to the cell was written";
   }
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/program/live_play.h"
-#include "emulator/program/world_panel.h"
+#include "emulator/live/live_play.h"
+#include "emulator/live/world_panel.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_test.h"
 

@@ -38,7 +38,7 @@ std::string Output(const std::string& command) {
 class TmuxTerminal {
  public:
   explicit TmuxTerminal(const std::string& command, int columns = 100, int rows = 30)
-      : socket_("tarquel-live-" + std::to_string(getpid())),
+      : socket_(NewSocketName()),
         statusFile_(std::filesystem::temp_directory_path() / (socket_ + ".status")),
         errorFile_(std::filesystem::temp_directory_path() / (socket_ + ".err")) {
     std::filesystem::remove(statusFile_);
@@ -101,6 +101,12 @@ class TmuxTerminal {
   }
 
  private:
+  // A server told to quit goes on a moment after `kill-server` returns; a new terminal on the
+  // same socket would reach the dying server, so each terminal has a socket of its own.
+  static std::string NewSocketName() {
+    static int made = 0;
+    return "tarquel-live-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+  }
   std::string Tmux() const { return "tmux -L " + socket_; }
 
   std::string socket_;

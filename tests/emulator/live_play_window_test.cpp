@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "emulator/live/live_views.h"
 #include "emulator/platform/game_session.h"
-#include "emulator/program/live_views.h"
 #include "shared/screen_renderer/screen_picture.h"
 #include "tests/support/files.h"
 #include "tests/support/png_picture.h"

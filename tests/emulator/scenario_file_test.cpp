@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/program/scenario_file.h"
+#include "emulator/scenarios/scenario_file.h"
 #include "tests/support/plugin_test.h"
 #include "tests/support/shipped_scenarios.h"
 #include "tests/support/transcript.h"

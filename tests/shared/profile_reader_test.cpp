@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/utf16_bytes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -466,13 +468,8 @@ TEST_P(ProfileReaderTest, ReadsUtf16WithByteOrderMark) {
   }
   for (const bool little : {true, false}) {
     SCOPED_TRACE(little ? "UTF-16 LE" : "UTF-16 BE");
-    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
-    for (const char16_t unit : text) {
-      const char lo = static_cast<char>(unit & 0xFF);
-      const char hi = static_cast<char>(unit >> 8);
-      bytes += little ? std::string{lo, hi} : std::string{hi, lo};
-    }
-    const std::string path = WriteBytes(dir_.path() / (little ? "le.ini" : "be.ini"), bytes);
+    const std::string path =
+        WriteBytes(dir_.path() / (little ? "le.ini" : "be.ini"), tarquel::test::Utf16Bytes(text, little));
 
     EXPECT_EQ(50u, ProfileGetInt(path, "settings", "XCoord", 7));
     // Narrowed to Windows-1252: e-acute and the euro sign have codes there; what it lacks,

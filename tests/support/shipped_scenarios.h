@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/program/scenario_player.h"
+#include "emulator/scenarios/scenario_player.h"
 #include "tests/support/files.h"
 
 namespace tarquel::test {

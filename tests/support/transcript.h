@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "emulator/core/host.h"
-#include "emulator/program/transcript_writers.h"
+#include "emulator/scenarios/transcript_writers.h"
 #include "tests/support/golden_file.h"
 
 namespace tarquel::test {

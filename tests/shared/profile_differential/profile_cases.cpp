@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "tests/support/utf16_bytes.h"
+
 namespace tarquel::profile_differential {
 namespace {
 
@@ -31,17 +33,6 @@ std::string Join(std::initializer_list<std::string> lines, std::string_view eol)
 }
 
 std::string CrLf(std::initializer_list<std::string> lines) { return Join(lines, "\r\n"); }
-
-// Text as UTF-16 behind its byte-order mark.
-std::string Utf16(std::u16string_view text, bool littleEndian) {
-  std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
-  for (const char16_t unit : text) {
-    const char lo = static_cast<char>(unit & 0xFF);
-    const char hi = static_cast<char>(unit >> 8);
-    bytes += littleEndian ? std::string{lo, hi} : std::string{hi, lo};
-  }
-  return bytes;
-}
 
 class CaseBuilder {
  public:
@@ -523,8 +514,10 @@ void AddHostileCases(std::vector<ProfileCase>& cases) {
       u"[Settings]\r\nSwitchClockKey=40\r\nXCoord=50\r\n"
       u"YCoord=Caf\u00E9 \u20AC\u0152\u2019\u0081\u00A0\u00FF \u4E2D \U0001F600!\r\n";
   for (const bool little : {true, false}) {
-    cases.push_back(
-        CaseBuilder(little ? "utf16le_bom" : "utf16be_bom", Utf16(utf16, little)).Plugins().Listings().Take());
+    cases.push_back(CaseBuilder(little ? "utf16le_bom" : "utf16be_bom", tarquel::test::Utf16Bytes(utf16, little))
+                        .Plugins()
+                        .Listings()
+                        .Take());
   }
 }
 

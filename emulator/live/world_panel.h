@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/program/live_play.h"
+#include "emulator/live/live_play.h"
 
 namespace tarquel::emu {
 

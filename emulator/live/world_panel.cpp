@@ -1,5 +1,5 @@
 // What live play shows beside the game screen.
-#include "emulator/program/world_panel.h"
+#include "emulator/live/world_panel.h"
 
 #include "shared/keys/key_names.h"
 #include "shared/text/plain_text.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "emulator/platform/game_session.h"
-#include "emulator/program/scenario_file.h"
-#include "emulator/program/wine_reading_notes.h"
+#include "emulator/scenarios/scenario_file.h"
+#include "emulator/scenarios/wine_reading_notes.h"
 
 namespace tarquel::emu {
 

@@ -1,5 +1,5 @@
 // On Windows live play shows in a window; the terminal view is the Linux build's.
-#include "emulator/program/live_views.h"
+#include "emulator/live/live_views.h"
 
 namespace tarquel::emu {
 

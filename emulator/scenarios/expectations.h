@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "emulator/core/host.h"
-#include "emulator/program/scenario_file.h"
+#include "emulator/scenarios/scenario_file.h"
 
 namespace tarquel::emu {
 

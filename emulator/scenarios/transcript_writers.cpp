@@ -1,5 +1,5 @@
 // What the host saw, written as text a person reads, as it happens.
-#include "emulator/program/transcript_writers.h"
+#include "emulator/scenarios/transcript_writers.h"
 
 namespace tarquel::emu {
 
@@ -69,12 +69,10 @@ ScreenChangeWriter::ScreenChangeWriter(std::ostream& out, const Host& host, uint
     : out_(out), host_(host), baseTick_(baseTick) {}
 
 void ScreenChangeWriter::Frame(const FrameRecord& frame) {
-  // Compared as they are, and described only when they change: most frames show what the one
-  // before showed.
-  if (frame.texts == texts_ && frame.brakeLightsSet == lights_) return;
-  const bool wasShowing = !texts_.empty() || !lights_.empty();
-  texts_ = frame.texts;
-  lights_ = frame.brakeLightsSet;
+  // Described only when it changes: most frames show what the one before showed.
+  if (frame.showsAsBefore) return;
+  const bool wasShowing = showing_;
+  showing_ = !frame.texts.empty() || !frame.brakeLightsSet.empty();
   const std::string view = DescribeScreen(frame);
   if (view.empty() && !wasShowing) return;
   out_ << "frame " << frame.index << " +" << frame.tick - baseTick_ << " ms: " << (view.empty() ? "(nothing)" : view)

@@ -8,7 +8,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "emulator/core/host.h"
 
@@ -51,9 +50,10 @@ class TraceWriter {
 };
 
 // What the player sees, changes only: one line per frame whose drawn texts or lit brake lights
-// differ from the frame before, "frame 126 +2000 ms: [green]Game Clock: ..."; a frame that shows
-// nothing after one that did says "(nothing)". Notes of what happened (a key, a world change) are
-// written where they happen, "+3000 ms: tap PageUp".
+// differ from the frame before (as the host tells), "frame 126 +2000 ms: [green]Game Clock: ...";
+// a frame that shows nothing after one that did says "(nothing)". Notes of what happened (a key,
+// a world change) are written where they happen, "+3000 ms: tap PageUp". Told of every frame from
+// the first.
 class ScreenChangeWriter {
  public:
   ScreenChangeWriter(std::ostream& out, const Host& host, uint32_t baseTick);
@@ -64,8 +64,7 @@ class ScreenChangeWriter {
   std::ostream& out_;
   const Host& host_;
   uint32_t baseTick_;
-  std::vector<ScreenLine> texts_;
-  std::vector<int32_t> lights_;
+  bool showing_ = false;  // the last frame written showed something
 };
 
 // What one frame shows: "[green]Game Clock: ... | brake lights on: 15106"; "" for nothing.

@@ -1,7 +1,7 @@
 // Live play: the plug-ins in real time, with the player's keys.
-#include "emulator/program/live_play.h"
+#include "emulator/live/live_play.h"
 
-#include "emulator/program/scenario_file.h"
+#include "emulator/scenarios/scenario_file.h"
 #include "shared/keys/key_names.h"
 
 namespace tarquel::emu {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/program/live_views.h"
-#include "emulator/program/world_panel.h"
+#include "emulator/live/live_views.h"
+#include "emulator/live/world_panel.h"
 #include "shared/keys/window_key_messages.h"
 #include "shared/screen_renderer/colour_tokens.h"
 #include "shared/screen_renderer/screen_picture.h"

@@ -1,5 +1,5 @@
 // Playing a scenario with plug-ins in a game, frame by frame.
-#include "emulator/program/scenario_player.h"
+#include "emulator/scenarios/scenario_player.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <set>
 
-#include "emulator/program/expectations.h"
-#include "emulator/program/transcript_writers.h"
+#include "emulator/scenarios/expectations.h"
+#include "emulator/scenarios/transcript_writers.h"
 #include "shared/text/plain_text.h"
 
 namespace tarquel::emu {

@@ -1,5 +1,5 @@
 // A scenario's expectations, checked against the frames they name.
-#include "emulator/program/expectations.h"
+#include "emulator/scenarios/expectations.h"
 
 #include <algorithm>
 

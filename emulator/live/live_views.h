@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#include "emulator/program/live_play.h"
+#include "emulator/live/live_play.h"
 
 namespace tarquel::emu {
 

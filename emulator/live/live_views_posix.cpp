@@ -1,5 +1,5 @@
 // Off Windows live play shows in the terminal; the window is the Windows build's.
-#include "emulator/program/live_views.h"
+#include "emulator/live/live_views.h"
 
 namespace tarquel::emu {
 

@@ -1,5 +1,5 @@
 // The plug-ins' hot keys as their settings give them.
-#include "emulator/program/hot_keys.h"
+#include "emulator/live/hot_keys.h"
 
 #include "brake_control/brake_settings.h"
 #include "clock_overlay/clock_settings.h"

@@ -1,5 +1,5 @@
 // Scenario files read line by line into the steps to play.
-#include "emulator/program/scenario_file.h"
+#include "emulator/scenarios/scenario_file.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "emulator/live/hot_keys.h"
 #include "emulator/platform/game_session.h"
-#include "emulator/program/hot_keys.h"
-#include "emulator/program/transcript_writers.h"
+#include "emulator/scenarios/transcript_writers.h"
 #include "shared/keys/key_message.h"
 
 namespace tarquel::emu {

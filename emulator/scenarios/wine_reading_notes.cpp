@@ -1,5 +1,5 @@
 // Where the plug-ins will read their settings otherwise under Wine than on Windows.
-#include "emulator/program/wine_reading_notes.h"
+#include "emulator/scenarios/wine_reading_notes.h"
 
 #include <fstream>
 #include <sstream>
