@@ -12,10 +12,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checker/settings_report.h"
 #include "shared/keys/key_names.h"
+#include "shared/settings_files/profile_functions.h"
 
 namespace tarquel::check {
 
@@ -64,6 +66,42 @@ bool Contains(const std::vector<std::string>& names, const std::string& name);
 
 // Close enough to be a slip of the keyboard rather than another word.
 bool CloseName(const std::string& written, const std::string& real);
+
+// ---- Settings not yet saved (pending_files.cpp) ------------------------------------------------
+
+// Pending settings in place of the folder's files for as long as it lives: the profile functions
+// routed to the shared reader over their bytes for those names, every other read handed on to
+// where reads went before. Laid over others, its files come first; gone, the route is as before.
+class PendingFiles {
+ public:
+  explicit PendingFiles(const PendingSettings& files);
+  ~PendingFiles();
+  PendingFiles(const PendingFiles&) = delete;
+  PendingFiles& operator=(const PendingFiles&) = delete;
+
+  const PendingSettings& Files() const { return files_; }
+  const PendingFiles* Outer() const { return outer_; }
+  const profile::ProfileRoute* Beneath() const { return beneath_; }
+
+ private:
+  PendingSettings files_;
+  const PendingFiles* outer_;
+  const profile::ProfileRoute* beneath_;
+};
+
+// What stands for the file `name` (relative to the game folder, as a plug-in or the checker names
+// it, "./asi/Tarquel Clock.ini") while pending files live: its bytes, or nullopt inside for no
+// file; nullptr when it is not pending.
+const std::optional<std::string>* PendingFile(std::string_view name);
+
+// Whether `relative` is there in `folder`, a pending file or one on disk.
+bool FileThere(const fs::path& folder, const std::string& relative);
+
+// ---- What loads the plug-ins (loading_checks.cpp) ----------------------------------------------
+
+// The script host and an ASI loader in the game folder (the current directory), without which
+// the game never loads the plug-ins: what is there, and a warning for each piece missing or wrong.
+void CheckLoading(FolderReport& out);
 
 // ---- A plug-in's file through the profile functions (file_view.cpp) ---------------------------
 
@@ -180,6 +218,9 @@ struct IntegerReading {
   std::string raw;
   uint32_t value = 0;
   bool valueWarned = false;  // a warning already explains the value
+  // Where Windows and Wine read the text otherwise: the number it means, as the warning about it
+  // says to write it, which both will then read alike.
+  std::optional<uint32_t> meant;
 };
 
 // `advice` says what to write instead of a text that is not a number.

@@ -2,7 +2,6 @@
 #include "checker/checks.h"
 
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "shared/text/plain_text.h"
@@ -23,12 +22,11 @@ const char kHiddenEnding[] =
 std::vector<std::string> FoundElsewhere(const fs::path& folder, const std::string& name, const std::string& right,
                                         bool skipTop) {
   std::vector<std::string> found;
-  std::error_code error;
   for (const char* place : kPlaces) {
     if (skipTop && place[0] == '\0') continue;
     for (const std::string& file : {name, name + ".txt"}) {
       const std::string relative = place + file;
-      if (relative != right && fs::exists(folder / relative, error)) found.push_back(relative);
+      if (relative != right && FileThere(folder, relative)) found.push_back(relative);
     }
   }
   return found;

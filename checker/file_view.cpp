@@ -2,6 +2,7 @@
 #include "checker/checks.h"
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -54,8 +55,15 @@ std::vector<std::string> ListNames(const char* file, const char* section) {
 
 namespace {
 
-FileLook LookAtFile(const fs::path& path) {
+// How much of a file the checker reads itself: far more than a settings file written by hand.
+constexpr size_t kLookedAt = size_t{1} << 20;
+
+FileLook LookAtFile(const char* name, const fs::path& path) {
   FileLook look;
+  if (const std::optional<std::string>* pending = PendingFile(name)) {
+    if (*pending) look = {FileState::Readable, "", (*pending)->substr(0, kLookedAt)};
+    return look;
+  }
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!fs::exists(status)) return look;
@@ -73,7 +81,7 @@ FileLook LookAtFile(const fs::path& path) {
     look.problem = "it cannot be opened (no permission, or another program holds it)";
     return look;
   }
-  look.bytes.resize(1 << 20);
+  look.bytes.resize(kLookedAt);
   file.read(look.bytes.data(), static_cast<std::streamsize>(look.bytes.size()));
   look.bytes.resize(static_cast<size_t>(file.gcount()));
   look.state = FileState::Readable;
@@ -83,7 +91,7 @@ FileLook LookAtFile(const fs::path& path) {
 }  // namespace
 
 FileView ViewFile(const char* file, const char* section, const fs::path& hostPath) {
-  FileView view{file, section, LookAtFile(hostPath), {}, false, {}};
+  FileView view{file, section, LookAtFile(file, hostPath), {}, false, {}};
   view.sections = ListNames(file, nullptr);
   for (const std::string& name : view.sections) view.hasSection |= text::SameName(name, section);
   if (view.hasSection) view.keys = ListNames(file, section);

@@ -30,7 +30,8 @@ class InFolder {
 
 }  // namespace
 
-FolderReport CheckGameFolder(const fs::path& folder) {
+FolderReport CheckGameFolder(const fs::path& folder, const PendingSettings& pending) {
+  const PendingFiles pendingFiles(pending);
   FolderReport report;
   std::error_code error;
   const fs::path absolute = fs::absolute(folder, error);
@@ -47,7 +48,7 @@ FolderReport CheckGameFolder(const fs::path& folder) {
     for (const PluginFiles* plugin : {&ClockFiles(), &HaltGlimmerFiles()}) {
       const std::string file = fs::path(plugin->SettingsName()).filename().string();
       for (const std::string& found : {file, file + ".txt"})
-        if (fs::exists(folder / found, error)) settingsAtTop.push_back(found);
+        if (FileThere(folder, found)) settingsAtTop.push_back(found);
     }
   }
   {
@@ -58,6 +59,10 @@ FolderReport CheckGameFolder(const fs::path& folder) {
     }
     CheckClock(fs::path("."), !settingsAtTop.empty(), report);
     CheckHaltGlimmer(fs::path("."), !settingsAtTop.empty(), report);
+    // What loads the plug-ins is looked for where some plug-in is installed: in the asi folder the
+    // folder's own warning tells where to look instead, and a folder without any plug-in may not
+    // be the game's at all.
+    if (settingsAtTop.empty() && (report.clock.installed || report.haltGlimmer.installed)) CheckLoading(report);
   }
   if (!settingsAtTop.empty()) {
     report.warnings.push_back(

@@ -2,6 +2,7 @@
 #include "checker/checks.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shared/keys/key_names.h"
@@ -38,6 +39,7 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
     report.warnings.push_back({kind, written + " is " + kind + ", " + PrefixReadings(result.raw, *prefixed, value) +
                                          "; write it in decimal: " + std::to_string(prefixed->magnitude)});
     result.valueWarned = true;
+    result.meant = static_cast<uint32_t>(prefixed->magnitude);
   } else if (const uint32_t windows = WindowsInteger(result.raw), wine = profile::WineProfileNumber(result.raw);
              windows != wine) {
     // A control character before the number, or a number longer than Wine reads.
@@ -55,6 +57,7 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
                                  ? "; write it without the leading zeros: " + std::to_string(windows)
                                  : std::string()))});
     result.valueWarned = true;
+    result.meant = control ? wine : windows;
   } else if (length == 0) {
     reading.source = "not a number, read as " + std::to_string(value);
     report.warnings.push_back(
@@ -75,34 +78,50 @@ IntegerReading ReadIntegerKey(const FileView& view, const IntegerKey& key, uint3
   return result;
 }
 
+namespace {
+
+// Why the hot key of code `code`, written as `key` says, can never fire, when it cannot; nothing
+// when it can, or when a warning about its text already explains a code no key sends.
+std::optional<std::string> WhyDead(const IntegerReading& key, uint32_t code, const std::string& written,
+                                   const std::string& whenDead) {
+  const KeyInfo info = DescribeKey(code);
+  const std::string wrapped = key.present && !key.raw.empty() && key.raw.find('-') != std::string::npos && code >= 255
+                                  ? " (" + Shown(key.raw) + " wraps to " + std::to_string(code) + ")"
+                                  : "";
+  switch (info.reach) {
+    case KeyReach::Keyboard:
+    case KeyReach::UncommonKey: break;
+    case KeyReach::MouseButton:
+      return written + " is the " + text::Lower(info.name) + ", but the plug-in hears only the keyboard: " + whenDead;
+    case KeyReach::NoKey:
+      if (key.valueWarned) break;
+      return written + ": no key sends code " + std::to_string(code) + ", so " + whenDead;
+    case KeyReach::OutOfTable: return written + wrapped + ": only codes 0 to 254 can fire, so " + whenDead;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void DescribeHotKey(const IntegerReading& key, const char* name, const std::string& whenDead, PluginReport& report,
                     SettingReading& reading) {
   const KeyInfo info = DescribeKey(key.value);
   std::string line = "hot key: " + KeyText(key.value);
   const std::string written = std::string(name) + "=" + Shown(key.present ? key.raw : std::to_string(key.value));
-  const std::string wrapped =
-      key.present && !key.raw.empty() && key.raw.find('-') != std::string::npos && key.value >= 255
-          ? " (" + Shown(key.raw) + " wraps to " + std::to_string(key.value) + ")"
-          : "";
   switch (info.reach) {
     case KeyReach::Keyboard: line += ", can fire"; break;
     case KeyReach::UncommonKey: line += ", can fire, but only some keyboards have this key"; break;
-    case KeyReach::MouseButton:
-      line += ", never fires: a mouse button";
-      report.warnings.push_back({"key never fires", written + " is the " + text::Lower(info.name) +
-                                                        ", but the plug-in hears only the keyboard: " + whenDead});
-      break;
-    case KeyReach::NoKey:
-      line += ", never fires: no key sends this code";
-      if (!key.valueWarned)
-        report.warnings.push_back(
-            {"key never fires", written + ": no key sends code " + std::to_string(key.value) + ", so " + whenDead});
-      break;
-    case KeyReach::OutOfTable:
-      line += ", never fires: only codes 0 to 254 can";
-      report.warnings.push_back(
-          {"key never fires", written + wrapped + ": only codes 0 to 254 can fire, so " + whenDead});
-      break;
+    case KeyReach::MouseButton: line += ", never fires: a mouse button"; break;
+    case KeyReach::NoKey: line += ", never fires: no key sends this code"; break;
+    case KeyReach::OutOfTable: line += ", never fires: only codes 0 to 254 can"; break;
+  }
+  // The code read here, and the one the text means where Windows and Wine read it otherwise: a
+  // code that will not fire once written as advised is told by both builds alike.
+  std::optional<std::string> dead = WhyDead(key, key.value, written, whenDead);
+  if (dead) report.warnings.push_back({"key never fires", *dead});
+  if (key.meant && *key.meant != key.value) {
+    const std::optional<std::string> meantDead = WhyDead(key, *key.meant, written, whenDead);
+    if (meantDead && meantDead != dead) report.warnings.push_back({"key never fires", *meantDead});
   }
   if (key.value >= 0xA0 && key.value <= 0xA5) {
     line += "; if it does not, Windows may be reporting it as " + KeyText(key.value <= 0xA1   ? 0x10

@@ -1,10 +1,12 @@
 // Each plug-in's settings file checked as a whole, each setting read through its own code.
 #include "checker/checks.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
+#include <vector>
 
 #include "brake_control/brake_settings.h"
 #include "clock_overlay/clock_settings.h"
@@ -88,14 +90,40 @@ PluginCheck StartCheck(const fs::path& folder, const PluginFiles& plugin, bool c
   return check;
 }
 
-}  // namespace
+// Each setting of one plug-in read as the plug-in reads it, with the warnings the file's contents
+// deserve; what the plug-in will run with goes to `out`.
+using ReadSettings = void (*)(const FileView& view, PluginReport& report, FolderReport& out);
 
-const PluginFiles& ClockFiles() { return kClock; }
-const PluginFiles& HaltGlimmerFiles() { return kHaltGlimmer; }
+// Where a byte-order mark hides the section from the reading here (Windows'), what would still be
+// wrong with the settings behind it once the mark is removed is told too, as the reading under
+// Wine, which skips the mark, tells it: both builds warn alike, and differ only in what they read.
+// The file's first MiB is judged, all that the checker looks at.
+void CheckPastByteOrderMark(const FileView& view, const PluginFiles& plugin, ReadSettings read, size_t from,
+                            PluginReport& report) {
+  if (view.hasSection || !profile::ByteOrderMarkHidesSection(view.look.bytes, view.section)) return;
+  const PendingFiles withoutMark(PendingSettings{
+      {plugin.SettingsName(), view.look.bytes.substr(std::string_view(profile::kUtf8ByteOrderMark).size())}});
+  PluginReport past;
+  FolderReport unused;
+  read(ViewFile(plugin.settingsFile, plugin.section, plugin.settingsFile), past, unused);
+  const std::vector<Warning> here(report.warnings.begin() + static_cast<std::ptrdiff_t>(from), report.warnings.end());
+  for (const Warning& warning : past.warnings) {
+    const bool told = std::any_of(here.begin(), here.end(),
+                                  [&](const Warning& w) { return w.kind == warning.kind && w.text == warning.text; });
+    if (!told) report.warnings.push_back({warning.kind, "once the byte-order mark is removed, " + warning.text});
+  }
+}
 
-void CheckClock(const fs::path& folder, bool checkingAsiFolder, FolderReport& out) {
-  auto [view, report] = StartCheck(folder, kClock, checkingAsiFolder);
+PluginReport CheckPlugin(const fs::path& folder, const PluginFiles& plugin, bool checkingAsiFolder, ReadSettings read,
+                         FolderReport& out) {
+  auto [view, report] = StartCheck(folder, plugin, checkingAsiFolder);
+  const size_t from = report.warnings.size();
+  read(view, report, out);
+  CheckPastByteOrderMark(view, plugin, read, from, report);
+  return report;
+}
 
+void ReadClock(const FileView& view, PluginReport& report, FolderReport& out) {
   SettingReading key;
   const IntegerReading switchKey = ReadIntegerKey(view, {kSwitchClockKeyName, kSwitchClockKeyDefault},
                                                   ReadSwitchClockKey(), report, key, NameAdvice);
@@ -110,12 +138,9 @@ void CheckClock(const fs::path& folder, bool checkingAsiFolder, FolderReport& ou
   if (!x.warned && !y.warned) CheckClockOnScreen(x, y, report);
 
   CheckKeyNames(view, kClock, kHaltGlimmer, report);
-  out.clock = std::move(report);
 }
 
-void CheckHaltGlimmer(const fs::path& folder, bool checkingAsiFolder, FolderReport& out) {
-  auto [view, report] = StartCheck(folder, kHaltGlimmer, checkingAsiFolder);
-
+void ReadHaltGlimmer(const FileView& view, PluginReport& report, FolderReport& out) {
   SettingReading key;
   const IntegerReading disableKey =
       ReadIntegerKey(view, {kDisableKeyName, kDisableKeyDefault}, ReadDisableKey(), report, key, NameAdvice);
@@ -147,7 +172,19 @@ void CheckHaltGlimmer(const fs::path& folder, bool checkingAsiFolder, FolderRepo
   report.readings.push_back(start);
 
   CheckKeyNames(view, kHaltGlimmer, kClock, report);
-  out.haltGlimmer = std::move(report);
+}
+
+}  // namespace
+
+const PluginFiles& ClockFiles() { return kClock; }
+const PluginFiles& HaltGlimmerFiles() { return kHaltGlimmer; }
+
+void CheckClock(const fs::path& folder, bool checkingAsiFolder, FolderReport& out) {
+  out.clock = CheckPlugin(folder, kClock, checkingAsiFolder, ReadClock, out);
+}
+
+void CheckHaltGlimmer(const fs::path& folder, bool checkingAsiFolder, FolderReport& out) {
+  out.haltGlimmer = CheckPlugin(folder, kHaltGlimmer, checkingAsiFolder, ReadHaltGlimmer, out);
 }
 
 }  // namespace tarquel::check

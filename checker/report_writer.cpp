@@ -63,6 +63,12 @@ void WriteReport(std::ostream& out, const FolderReport& report) {
     return;
   }
   out << "\n";
+  if (!report.scriptHost.empty()) {
+    out << "What loads the plug-ins\n";
+    WriteWrapped(out, "ScriptHookV.dll: " + report.scriptHost, "  ", "    ");
+    WriteWrapped(out, "ASI loader: " + report.asiLoader, "  ", "    ");
+    out << "\n";
+  }
   WritePlugin(out, report.clock);
   out << "\n";
   WritePlugin(out, report.haltGlimmer);

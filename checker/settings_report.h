@@ -1,12 +1,16 @@
 // What the two plug-ins will make of the settings files in a game folder, and what to warn of.
 //
 // What the two plug-ins will make of the settings files in a game folder, read through the
-// plug-ins' own settings code, and warnings where that is unlikely to be what the player meant.
+// plug-ins' own settings code, whether the folder holds what loads them, and warnings where that
+// is unlikely to be what the player meant.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,9 +47,14 @@ struct PluginReport {
 struct FolderReport {
   std::string folder;         // as checked, absolute
   std::string folderProblem;  // non-empty when the folder itself cannot be checked
+  // What loads the plug-ins, as found in the folder: the script host ("here, a 64-bit DLL with the
+  // 8 functions the plug-ins import", "not here", ...) and an ASI loader ("dinput8.dll, a 64-bit
+  // DLL", "none", ...). Both empty when the folder holds no plug-in to load, or is the asi folder.
+  std::string scriptHost;
+  std::string asiLoader;
   PluginReport clock;
   PluginReport haltGlimmer;
-  std::vector<Warning> warnings;  // about the folder or both plug-ins together
+  std::vector<Warning> warnings;  // about the folder, what loads the plug-ins, or both plug-ins together
 
   // What the plug-ins will run with, for the pictures.
   float clockX = 0, clockY = 0;
@@ -58,9 +67,22 @@ struct FolderReport {
   int ExitStatus() const;
 };
 
-// Reads both plug-ins' settings in `folder` as the plug-ins would with the game started there.
-// The process's current directory is the folder while the files are read, and is restored.
-FolderReport CheckGameFolder(const std::filesystem::path& folder);
+// Settings files as they would be if saved: each file's bytes by its name in the game folder
+// ("asi/Tarquel Clock.ini"); nullopt for no file. Files not named are read from the folder. Names
+// are matched as Windows matches them, '\\' or '/' between folders, case ignored.
+using PendingSettings = std::map<std::string, std::optional<std::string>>;
+
+// Reads both plug-ins' settings in `folder` as the plug-ins would with the game started there, and
+// looks for what loads them. The process's current directory is the folder while the files are
+// read, and is restored. Pending settings are read by the shared reader (profile_reader.h), which
+// reads as Windows does, through the same plug-in code and checks, with the profile functions
+// routed to it for the length of the check, and back to what they were after it; the files on
+// disk through the system's own functions on Windows, as ever. One check at a time in a process.
+FolderReport CheckGameFolder(const std::filesystem::path& folder, const PendingSettings& pending = {});
+
+// The names an ASI loader goes by in the game's main folder, each a DLL's that the game or
+// Windows loads from there, dinput8.dll first.
+std::span<const char* const> AsiLoaderNames();
 
 // The report as text for the terminal, ending with a line that sums it up.
 void WriteReport(std::ostream& out, const FolderReport& report);

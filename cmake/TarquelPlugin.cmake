@@ -7,6 +7,22 @@
 set(TARQUEL_PLUGIN_COMPILE_OPTIONS -fno-exceptions -fno-rtti -Wall -Wextra -Wpedantic -Wconversion)
 
 set(TARQUEL_HOST_DEF ${PROJECT_SOURCE_DIR}/tools/script_host.def)
+
+# The script host's functions in the .def we review, each as "name|decorated": the plain name our
+# sources call it by, and the decorated one the host's DLL exports it under. The calling folder
+# configures again when the .def changes.
+function(tarquel_host_functions out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARQUEL_HOST_DEF})
+  file(STRINGS ${TARQUEL_HOST_DEF} lines)
+  set(functions "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\?([A-Za-z0-9_]+)@@")
+      list(APPEND functions "${CMAKE_MATCH_1}|${line}")
+    endif()
+  endforeach()
+  set(${out} "${functions}" PARENT_SCOPE)
+endfunction()
+
 if(WIN32)
   # The plug-ins are DLLs without an export table, which GNU ld makes when it links with --dll
   # instead of -shared (tarquel_add_plugin). The plug-ins are this project's only modules.

@@ -67,14 +67,25 @@ struct Options {
   bool help = false, version = false;
 };
 
+// What is wrong with `option` followed by another option where its value belongs, and, for the
+// picture's file, how to name one that starts with '-'.
+std::string ValueLeftOut(const std::string& option, const std::string& next) {
+  return option + " needs a value, not the option " + next +
+         (option == "--png" ? " (a file of that name: ./" + next + ")" : std::string());
+}
+
 // The command line; throws UsageError for one that cannot be taken.
 Options Parse(const std::vector<std::string>& args) {
   Options options;
   options.realTime = LocalTimeNow();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // An option's value; one that looks like an option is a slip (a value left out), never taken:
+    // a file named for the option that follows would be the only trace of it.
     auto value = [&]() -> std::optional<std::string> {
       if (i + 1 >= args.size()) return std::nullopt;
+      const std::string& next = args[i + 1];
+      if (next.size() > 1 && next[0] == '-') throw UsageError(ValueLeftOut(arg, next));
       return args[++i];
     };
     if (arg == "--help" || arg == "-h" || arg == "/?") {

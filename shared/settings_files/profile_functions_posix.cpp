@@ -44,6 +44,8 @@ std::atomic<const ProfileRoute*> route{&kHere};
 
 void RouteProfileReads(const ProfileRoute* to) { route.store(to != nullptr ? to : &kHere); }
 
+const ProfileRoute* CurrentProfileRoute() { return route.load(); }
+
 }  // namespace tarquel::profile
 
 extern "C" UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {

@@ -23,9 +23,9 @@ using Names = std::vector<std::string_view>;
 // Section and key names compare as Windows compares them: ASCII case ignored.
 bool EqualsNoCase(std::string_view a, std::string_view b) { return text::SameName(a, b); }
 
-// The whole file as text, or nothing when it is missing or unreadable. Only a regular file
+// The whole file's bytes, or nothing when it is missing or unreadable. Only a regular file
 // counts: a directory or a pipe in its place reads as missing (and a pipe must not block us).
-std::optional<std::string> ReadProfile(const std::string& hostPath) {
+std::optional<std::string> ReadProfileBytes(const std::string& hostPath) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(hostPath, ec)) return std::nullopt;
 
@@ -40,7 +40,13 @@ std::optional<std::string> ReadProfile(const std::string& hostPath) {
     raw.append(chunk.data(), static_cast<size_t>(in.gcount()));
   }
   if (in.bad()) return std::nullopt;
-  return NarrowedText(std::move(raw));
+  return raw;
+}
+
+// A file's bytes as the profile functions read its text.
+std::optional<std::string> ProfileText(std::optional<std::string> bytes) {
+  if (!bytes) return std::nullopt;
+  return NarrowedText(std::move(*bytes));
 }
 
 // The value of the key, searched only in the first section of that name. An empty key name
@@ -166,8 +172,18 @@ std::string ResolveProfilePath(std::string_view fileName, const std::string& cur
 uint32_t ProfileGetString(const std::string& hostPath, const char* section, const char* key, const char* defaultValue,
                           char* out, uint32_t size) {
   if (out == nullptr || size == 0) return 0;
+  return ProfileGetStringOf(ReadProfileBytes(hostPath), section, key, defaultValue, out, size);
+}
+
+uint32_t ProfileGetInt(const std::string& hostPath, const char* section, const char* key, int32_t defaultValue) {
+  return ProfileGetIntOf(ReadProfileBytes(hostPath), section, key, defaultValue);
+}
+
+uint32_t ProfileGetStringOf(const std::optional<std::string>& bytes, const char* section, const char* key,
+                            const char* defaultValue, char* out, uint32_t size) {
+  if (out == nullptr || size == 0) return 0;
   const std::string_view fallback = TrimTrailingSpaces(defaultValue ? defaultValue : "");
-  const std::optional<std::string> text = ReadProfile(hostPath);
+  const std::optional<std::string> text = ProfileText(bytes);
 
   // The default stands in for a missing key or key list, never for the list of sections.
   if (section == nullptr) return WriteList(text ? SectionNames(*text) : Names{}, out, size);
@@ -179,9 +195,10 @@ uint32_t ProfileGetString(const std::string& hostPath, const char* section, cons
   return CopyText(value ? Unquote(*value) : fallback, out, size);
 }
 
-uint32_t ProfileGetInt(const std::string& hostPath, const char* section, const char* key, int32_t defaultValue) {
+uint32_t ProfileGetIntOf(const std::optional<std::string>& bytes, const char* section, const char* key,
+                         int32_t defaultValue) {
   const auto fallback = static_cast<uint32_t>(defaultValue);
-  const std::optional<std::string> text = ReadProfile(hostPath);
+  const std::optional<std::string> text = ProfileText(bytes);
   if (!text) return fallback;
   // A null section or key asks for a list, as it would of ProfileGetString; the number is read
   // from the list's first name, and a list that starts empty gives the default.

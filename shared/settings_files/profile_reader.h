@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,5 +63,12 @@ uint32_t ProfileGetString(const std::string& hostPath, const char* section, cons
 // empty, a missing file, section or key, or an empty value gives defaultValue, wrapped to
 // 32 bits unsigned.
 uint32_t ProfileGetInt(const std::string& hostPath, const char* section, const char* key, int32_t defaultValue);
+
+// ProfileGetString and ProfileGetInt over a file's bytes held in memory rather than read from a
+// path, for settings not yet saved: `bytes` as the file would hold them, nullopt for no file.
+uint32_t ProfileGetStringOf(const std::optional<std::string>& bytes, const char* section, const char* key,
+                            const char* defaultValue, char* out, uint32_t size);
+uint32_t ProfileGetIntOf(const std::optional<std::string>& bytes, const char* section, const char* key,
+                         int32_t defaultValue);
 
 }  // namespace tarquel::profile

@@ -70,6 +70,22 @@ TEST(SettingsCheckerProgram, ArgumentsExitStatusAndOutput) {
       {"two folders", clean, {"GAME", "GAME"}, 2, {}, {}, {"one game folder at a time"}},
       {"a bad time", clean, {"--real-time", "25:00"}, 2, {}, {}, {"--real-time takes a time"}},
       {"--png without a file", clean, {"--png"}, 2, {}, {}, {"--png needs a file name"}},
+      // An option where a value belongs is a value left out, never a file's name or a time.
+      {"--png, then an option",
+       clean,
+       {"GAME", "--png", "--no-preview"},
+       2,
+       {},
+       {"Game folder"},
+       {"--png needs a value, not the option --no-preview (a file of that name: ./--no-preview)"}},
+      {"--colour, then an option", clean, {"GAME", "--colour", "--png"}, 2, {}, {}, {"--colour needs a value"}},
+      {"--real-time, then an option",
+       clean,
+       {"--real-time", "--help"},
+       2,
+       {},
+       {"Usage: tarquel-check [GAME"},
+       {"--real-time needs a value"}},
       {"a picture that cannot be written",
        clean,
        {"GAME", "--png", "GAME/asi"},
@@ -104,6 +120,27 @@ TEST(SettingsCheckerProgram, ArgumentsExitStatusAndOutput) {
       EXPECT_EQ(run.out.find(text), std::string::npos) << "unwanted " << text << "\n" << shown;
     for (const std::string& text : c.errHas)
       EXPECT_NE(run.err.find(text), std::string::npos) << "wanted " << text << "\n" << shown;
+    for (const auto& entry : fs::directory_iterator(game.Path()))
+      EXPECT_NE(entry.path().filename().string()[0], '-') << "a file named for an option\n" << shown;
+  }
+}
+
+// A byte-order mark that hides [Settings], and a decimal comma behind it: Windows reads the
+// defaults and Wine the comma, and both builds say what is wrong with the line, so that removing
+// the mark is not the end of it.
+TEST(SettingsCheckerProgram, BothBuildsTellWhatIsWrongBehindAByteOrderMark) {
+  CheckedGameFolder game;
+  game.InstallPlugins();
+  game.Write("asi/Tarquel Clock.ini", "\xEF\xBB\xBF[Settings]\r\nXCoord=12,5\r\n");
+  for (const bool wine : {false, true}) {
+    const ProgramRun run =
+        RunChecker(wine ? TARQUEL_CHECK_WINDOWS_PROGRAM : TARQUEL_CHECK_PROGRAM, {"--no-preview"}, game.Path(), wine);
+    const std::string out = std::regex_replace(run.out, std::regex("\r\n"), "\n");
+    const std::string shown = std::string(wine ? "under Wine" : "on Linux") + "\n" + out + run.err;
+    EXPECT_EQ(run.status, 1) << shown;
+    EXPECT_NE(out.find("warning (byte-order mark)"), std::string::npos) << shown;
+    EXPECT_NE(out.find("warning (decimal comma)"), std::string::npos) << shown;
+    EXPECT_NE(out.find("\n2 warnings.\n"), std::string::npos) << shown;
   }
 }
 

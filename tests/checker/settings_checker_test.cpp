@@ -21,7 +21,10 @@
 #endif
 
 #include "checker/settings_report.h"
+#include "common/platform.h"
 #include "emulator/platform/this_platform.h"
+#include "shared/settings_files/profile_functions.h"
+#include "shared/settings_files/profile_reader.h"
 #include "tests/support/checked_game_folder.h"
 #include "tests/support/files.h"
 #include "tests/support/fixture_files.h"
@@ -33,6 +36,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using check::FolderReport;
+
+// GetPrivateProfileIntA as the system answers it, past any route: on Windows the function
+// kernel32.dll exports, elsewhere the shared reader, the functions' default there.
+#ifdef _WIN32
+uint32_t SystemsReading(const char* section, const char* key, int32_t defaultValue, const char* file) {
+  using Function = UINT(WINAPI*)(LPCSTR, LPCSTR, INT, LPCSTR);
+  const auto function = reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetPrivateProfileIntA")));
+  return function(section, key, defaultValue, file);
+}
+#else
+uint32_t SystemsReading(const char* section, const char* key, int32_t defaultValue, const char* file) {
+  return profile::ProfileGetInt(profile::ResolveProfilePath(file, fs::current_path().string(), "/nonexistent"), section,
+                                key, defaultValue);
+}
+#endif
 
 std::string ReportText(const FolderReport& report) {
   std::ostringstream out;
@@ -157,6 +176,7 @@ TEST(SettingsChecker, FixtureFoldersGiveTheirWarningsExitStatusAndReport) {
       continue;
     }
     CheckedGameFolder game;
+    game.InstallLoading();
     for (const auto& entry : fs::recursive_directory_iterator(fixture)) {
       const fs::path relative = fs::relative(entry.path(), fixture);
       if (entry.is_regular_file() && relative != "expect")
@@ -269,6 +289,247 @@ TEST(SettingsChecker, FolderCases) {
         << "case " << i << " (" << cases[i].what << "): warnings printed and counted differ\n"
         << ReportText(report);
   }
+}
+
+// The start of a 32-bit Windows DLL, as far as its headers tell what it is.
+std::string Pe32DllHeaders() {
+  std::string bytes(512, '\0');
+  auto put16 = [&](size_t at, unsigned value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+  };
+  bytes.replace(0, 2, "MZ");
+  put16(0x3C, 0x40);                                 // where the PE header is
+  bytes.replace(0x40, 4, std::string("PE\0\0", 4));  // its signature
+  put16(0x44, 0x14C);                                // an x86 processor
+  put16(0x54, 0xE0);                                 // the optional header's size
+  put16(0x56, 0x2102);                               // a 32-bit DLL that can run
+  put16(0x58, 0x10B);                                // a PE32 optional header
+  return bytes;
+}
+
+// What loads the plug-ins: the script host with the eight functions they import, and an ASI
+// loader. Each piece missing or wrong is a warning that says what to put where; they are looked
+// for only where a plug-in is installed, whatever the case of their names.
+TEST(SettingsChecker, WhatLoadsThePluginsIsLookedForBesideThem) {
+  const std::string partial = TARQUEL_PARTIAL_SCRIPT_HOST_DLL, program = TARQUEL_WINDOWS_PROGRAM;
+  struct Case {
+    const char* what;
+    std::function<void(const CheckedGameFolder&)> change;  // to a folder with both plug-ins and both pieces
+    const char* kinds;
+    std::vector<std::string> says;  // in what the report says of them, unwrapped
+    const char* golden = nullptr;   // kept as tests/transcripts/check/<golden>.txt
+  };
+  const Case cases[] = {
+      {"both pieces",
+       [](const CheckedGameFolder&) {},
+       "none",
+       {"ScriptHookV.dll: here, a 64-bit DLL with the 8 functions the plug-ins import",
+        "ASI loader: dinput8.dll, a 64-bit DLL"}},
+      {"names in other cases",
+       [](const CheckedGameFolder& game) {
+         game.Remove("ScriptHookV.dll");
+         game.Remove("dinput8.dll");
+         game.CopyIn(TARQUEL_SCRIPT_HOST_DLL, "SCRIPTHOOKV.DLL");
+         game.CopyIn(TARQUEL_SCRIPT_HOST_DLL, "DInput8.DLL");
+       },
+       "none",
+       {"ScriptHookV.dll: here, a 64-bit DLL", "ASI loader: DInput8.DLL, a 64-bit DLL"}},
+      {"neither piece",
+       [](const CheckedGameFolder& game) {
+         game.Remove("ScriptHookV.dll");
+         game.Remove("dinput8.dll");
+       },
+       "no script host, no ASI loader",
+       {"ScriptHookV.dll: not here", "ASI loader: none",
+        "put ScriptHookV.dll, the script host for this game, in the game's main folder, beside the game's .exe",
+        "put it in the game's main folder, beside the game's .exe, as dinput8.dll"},
+       "loading_neither_piece"},
+      {"a script host without two of the functions, a 32-bit loader",
+       [&](const CheckedGameFolder& game) {
+         game.CopyIn(partial, "ScriptHookV.dll");
+         game.Write("dinput8.dll", Pe32DllHeaders());
+       },
+       "script host lacks functions, wrong ASI loader",
+       {"without 2 of the 8 functions",
+        "ScriptHookV.dll lacks 2 of the 8 functions the plug-ins import from it: scriptWait "
+        "(?scriptWait@@YAXK@Z), nativeCall (?nativeCall@@YAPEA_KXZ). Windows loads no plug-in",
+        "dinput8.dll is a 32-bit Windows DLL", "ASI loader: none that the game loads"},
+       "loading_script_host_lacking_and_32_bit_loader"},
+      {"another 64-bit DLL under the script host's name",
+       [](const CheckedGameFolder& game) { game.CopyIn(TARQUEL_DLL_WITHOUT_EXPORTS, "ScriptHookV.dll"); },
+       "script host lacks functions",
+       {"ScriptHookV.dll: here, but without any of the 8 functions",
+        "ScriptHookV.dll lacks all 8 functions the plug-ins import from it: scriptRegister"}},
+      {"a 32-bit script host",
+       [](const CheckedGameFolder& game) { game.Write("ScriptHookV.dll", Pe32DllHeaders()); },
+       "wrong script host",
+       {"ScriptHookV.dll: here, but a 32-bit Windows DLL", "replace it with ScriptHookV.dll, the script host"}},
+      {"a script host that is no DLL at all",
+       [](const CheckedGameFolder& game) { game.Write("ScriptHookV.dll", "<html>Not found</html>"); },
+       "wrong script host",
+       {"ScriptHookV.dll is not a Windows DLL at all"}},
+      {"a program as the script host",
+       [&](const CheckedGameFolder& game) { game.CopyIn(program, "ScriptHookV.dll"); },
+       "wrong script host",
+       {"ScriptHookV.dll is a Windows program, not a DLL"}},
+      {"a folder as the script host",
+       [](const CheckedGameFolder& game) {
+         game.Remove("ScriptHookV.dll");
+         fs::create_directories(game.Path() / "ScriptHookV.dll");
+       },
+       "wrong script host",
+       {"ScriptHookV.dll is a folder, not a DLL"}},
+      {"a script host cut short",
+       [](const CheckedGameFolder& game) {
+         game.Write("ScriptHookV.dll", ReadFileBytes(TARQUEL_SCRIPT_HOST_DLL).substr(0, 4096));
+       },
+       "wrong script host",
+       {"whose table of exported functions cannot be read"}},
+      {"a text file under a loader's name, no loader",
+       [](const CheckedGameFolder& game) {
+         game.Remove("dinput8.dll");
+         game.Write("version.dll", "text");
+       },
+       "wrong ASI loader",
+       {"version.dll is not a Windows DLL at all", "put an ASI loader built for 64-bit games in its place"}},
+      {"only the game's own DLLs, a loader under none of its names",
+       [](const CheckedGameFolder& game) {
+         game.Remove("dinput8.dll");
+         game.CopyIn(TARQUEL_SCRIPT_HOST_DLL, "bink2w64.dll");
+         game.CopyIn(TARQUEL_SCRIPT_HOST_DLL, "dinput8.dll.bak");
+       },
+       "no ASI loader",
+       {"ASI loader: none", "as dinput8.dll"}},
+      {"a loader and a 32-bit leftover under another name",
+       [](const CheckedGameFolder& game) { game.Write("d3d9.dll", Pe32DllHeaders()); },
+       "wrong ASI loader",
+       {"ASI loader: dinput8.dll, a 64-bit DLL",
+        "dinput8.dll is the ASI loader here: if d3d9.dll is left over, delete it"}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE("case " + std::to_string(i) + " (" + c.what + ")");
+    CheckedGameFolder game;
+    game.InstallPlugins();
+    c.change(game);
+    const FolderReport report = check::CheckGameFolder(game.Path());
+    const std::string text = ReportText(report);
+    EXPECT_EQ(Joined(WarningKinds(report)), c.kinds) << text;
+    EXPECT_EQ(report.ExitStatus(), std::string(c.kinds) == "none" ? 0 : 1) << text;
+    EXPECT_EQ(PrintedWarnings(text), report.WarningCount()) << "warnings printed and counted differ:\n" << text;
+    std::string said = "ScriptHookV.dll: " + report.scriptHost + "\nASI loader: " + report.asiLoader + "\n";
+    for (const check::Warning& warning : report.warnings) said += warning.text + "\n";
+    for (const std::string& part : c.says)
+      EXPECT_NE(said.find(part), std::string::npos) << "wanted " << part << "\n" << text;
+    if (c.golden) ExpectGoldenFile(std::string("check/") + c.golden + ".txt", text, "the checker reported otherwise");
+  }
+
+  // Nothing of the plug-ins, nothing to load: the folder may not be the game's.
+  CheckedGameFolder empty;
+  const FolderReport report = check::CheckGameFolder(empty.Path());
+  EXPECT_EQ(Joined(WarningKinds(report)), "nothing installed") << ReportText(report);
+  EXPECT_EQ(report.scriptHost, "") << ReportText(report);
+}
+
+// Every name an ASI loader goes by serves, with the script host beside it; the players' README
+// lists them all.
+TEST(SettingsChecker, AnAsiLoaderServesUnderEachOfItsNames) {
+  const std::string readme = ReadFileBytes(fs::path(TARQUEL_SOURCE_DIR) / "packaging/README.txt");
+  for (const char* name : check::AsiLoaderNames()) {
+    SCOPED_TRACE(name);
+    CheckedGameFolder game;
+    game.InstallPlugins();
+    game.Remove("dinput8.dll");
+    game.CopyIn(TARQUEL_SCRIPT_HOST_DLL, name);
+    const FolderReport report = check::CheckGameFolder(game.Path());
+    EXPECT_EQ(Joined(WarningKinds(report)), "none") << ReportText(report);
+    EXPECT_EQ(report.asiLoader, std::string(name) + ", a 64-bit DLL");
+    EXPECT_NE(readme.find(std::string(" ") + name), std::string::npos) << "the players' README does not list it";
+  }
+}
+
+// Settings not yet saved give the report that the same settings give once saved, through the
+// checker's own reading and checks, and nothing is written. A file not named is read from the
+// folder, and one named with nullopt is none. Pending settings are read as Windows reads them:
+// where Wine reads a file otherwise, the Windows build under Wine reads the saved file as Wine does.
+TEST(SettingsChecker, PendingSettingsGiveTheReportOfTheSameSettingsSaved) {
+  auto fixture = [](const char* name) {
+    return ReadFileBytes(fs::path(TARQUEL_SOURCE_DIR) / "tests/fixtures/check" / name);
+  };
+  const std::string onDisk = "[Settings]\nXCoord=50\nDisableKey=300\n";  // both files, before
+  struct Pending {
+    std::string name;     // as the editor names it
+    std::string savedAs;  // where it is saved
+    std::optional<std::string> bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Pending> files;
+    bool readAlikeByWine = true;
+  };
+  const Case cases[] = {
+      {"a decimal comma", {{"asi/Tarquel Clock.ini", "asi/Tarquel Clock.ini", fixture("clock/decimal_comma.ini")}}},
+      {"repeated keys, the other file none",
+       {{"asi/Tarquel Clock.ini", "asi/Tarquel Clock.ini", fixture("clock/repeated.ini")},
+        {"asi/Tarquel HaltGlimmer.ini", "asi/Tarquel HaltGlimmer.ini", std::nullopt}}},
+      {"named as Windows names it",
+       {{".\\ASI\\tarquel haltglimmer.ini", "asi/Tarquel HaltGlimmer.ini", fixture("haltglimmer/start_two.ini")}}},
+      {"a settings file where the plug-in does not look, the right one none",
+       {{"asi/Tarquel Clock.ini.txt", "asi/Tarquel Clock.ini.txt", "[Settings]\nXCoord=5\n"},
+        {"asi/Tarquel Clock.ini", "asi/Tarquel Clock.ini", std::nullopt}}},
+      {"a byte-order mark hiding the section",
+       {{"asi/Tarquel Clock.ini", "asi/Tarquel Clock.ini", fixture("clock/utf8_bom_decimal_comma.ini")}},
+       false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    if (!c.readAlikeByWine && emu::HostIsWine()) continue;
+    SCOPED_TRACE("case " + std::to_string(i) + " (" + c.what + ")");
+    CheckedGameFolder pendingGame, savedGame;
+    check::PendingSettings pending;
+    for (const CheckedGameFolder* game : {&pendingGame, &savedGame}) {
+      game->InstallPlugins();
+      game->Write("asi/Tarquel Clock.ini", onDisk);
+      game->Write("asi/Tarquel HaltGlimmer.ini", onDisk);
+    }
+    for (const Pending& file : c.files) {
+      pending[file.name] = file.bytes;
+      if (file.bytes)
+        savedGame.Write(file.savedAs, *file.bytes);
+      else
+        savedGame.Remove(file.savedAs);
+    }
+    const FolderReport withPending = check::CheckGameFolder(pendingGame.Path(), pending);
+    const FolderReport saved = check::CheckGameFolder(savedGame.Path());
+    EXPECT_EQ(ReportText(withPending), ReportText(saved));
+    EXPECT_EQ(withPending.ExitStatus(), saved.ExitStatus());
+    // Nothing was written: the folder holds what it held.
+    EXPECT_EQ(ReadFileBytes(pendingGame.Path() / "asi/Tarquel Clock.ini"), onDisk);
+    EXPECT_EQ(ReadFileBytes(pendingGame.Path() / "asi/Tarquel HaltGlimmer.ini"), onDisk);
+    EXPECT_FALSE(fs::exists(pendingGame.Path() / "asi/Tarquel Clock.ini.txt"));
+  }
+}
+
+// After a check with pending settings, reads go where they went before it: to the files on disk,
+// and on Windows through the system's own functions, which under Wine read a hexadecimal number
+// where the shared reader does not.
+TEST(SettingsChecker, AfterACheckWithPendingSettingsReadsGoWhereTheyWentBefore) {
+  CheckedGameFolder game;
+  game.InstallPlugins();
+  game.Write("asi/Tarquel HaltGlimmer.ini", "[Settings]\nDisableKey=0x7B\n");
+  const profile::ProfileRoute* before = profile::CurrentProfileRoute();
+  const FolderReport report =
+      check::CheckGameFolder(game.Path(), {{"asi/Tarquel HaltGlimmer.ini", "[Settings]\nDisableKey=122\n"}});
+  EXPECT_EQ(report.disableKey, 122u) << ReportText(report);
+  EXPECT_EQ(profile::CurrentProfileRoute(), before);
+  const fs::path here = fs::current_path();
+  fs::current_path(game.Path());
+  const uint32_t read = GetPrivateProfileIntA("Settings", "DisableKey", 5, "./asi/Tarquel HaltGlimmer.ini");
+  const uint32_t systems = SystemsReading("Settings", "DisableKey", 5, "./asi/Tarquel HaltGlimmer.ini");
+  fs::current_path(here);
+  EXPECT_EQ(read, systems);
+  EXPECT_EQ(read, emu::HostIsWine() ? 123u : 0u);
 }
 
 TEST(SettingsChecker, AFolderThatIsNotThereOrNotAFolderCannotBeChecked) {

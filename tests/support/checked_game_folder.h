@@ -1,7 +1,9 @@
 // A throwaway game folder for the settings checker's tests.
 //
 // A throwaway game folder for the settings checker's tests: the two plug-ins' files (stand-ins:
-// the checker only looks for them), an asi/ folder, and whatever settings a case writes.
+// the checker only looks for them), what loads them, an asi/ folder, and whatever settings a case
+// writes. A test that includes it names TARQUEL_SCRIPT_HOST_DLL, the path of our stand-in for the
+// script host, a 64-bit DLL that exports the host's eight functions.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +36,22 @@ class CheckedGameFolder {
     std::filesystem::create_directories((path_ / relative).parent_path());
     std::ofstream(path_ / relative, std::ios::binary) << bytes;
   }
+  // Copies the file at `from` to `relative`.
+  void CopyIn(const std::filesystem::path& from, const std::string& relative) const {
+    std::filesystem::copy_file(from, path_ / relative, std::filesystem::copy_options::overwrite_existing);
+  }
+  void Remove(const std::string& relative) const { std::filesystem::remove(path_ / relative); }
+  // The plug-ins a case names and, where there is one, what loads them, as a player has it.
   void InstallPlugins(bool clock = true, bool haltGlimmer = true) const {
     if (clock) Write("Tarquel Clock.asi", "stand-in");
     if (haltGlimmer) Write("Tarquel HaltGlimmer.asi", "stand-in");
+    if (clock || haltGlimmer) InstallLoading();
+  }
+  // What loads the plug-ins: the script host, and an ASI loader (any 64-bit DLL will do here: the
+  // checker reads only its headers).
+  void InstallLoading() const {
+    CopyIn(TARQUEL_SCRIPT_HOST_DLL, "ScriptHookV.dll");
+    CopyIn(TARQUEL_SCRIPT_HOST_DLL, "dinput8.dll");
   }
 
  private:
