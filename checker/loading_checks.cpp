@@ -24,9 +24,9 @@ using library_files::FileFormat;
 // players' README lists the same names. Names of DLLs that the game ships itself (its video
 // codec's) are left out: the game's own file there would pass for a loader.
 constexpr const char* kAsiLoaderNames[] = {
-    "dinput8.dll",   "dsound.dll",    "version.dll",   "winmm.dll",     "winhttp.dll",   "wininet.dll",  "dxgi.dll",
-    "d3d9.dll",      "d3d10.dll",     "d3d11.dll",     "d3d12.dll",     "ddraw.dll",     "dinput.dll",   "msacm32.dll",
-    "msvfw32.dll",   "xinput1_1.dll", "xinput1_2.dll", "xinput1_3.dll", "xinput1_4.dll", "xinput9_1_0.dll",
+    "dinput8.dll", "dsound.dll",    "version.dll",   "winmm.dll",     "winhttp.dll",   "wininet.dll",     "dxgi.dll",
+    "d3d9.dll",    "d3d10.dll",     "d3d11.dll",     "d3d12.dll",     "ddraw.dll",     "dinput.dll",      "msacm32.dll",
+    "msvfw32.dll", "xinput1_1.dll", "xinput1_2.dll", "xinput1_3.dll", "xinput1_4.dll", "xinput9_1_0.dll",
 };
 
 const char kScriptHost[] = "ScriptHookV.dll";
@@ -83,9 +83,9 @@ void CheckScriptHost(const std::map<std::string, std::string>& entries, FolderRe
   const std::string& name = found->second;
   if (const std::optional<std::string> why = NotA64BitDll(name)) {
     out.scriptHost = "here, but " + *why;
-    out.warnings.push_back({"wrong script host", name + " is " + *why +
-                                                     ": it is not the script host the plug-ins need; " +
-                                                     kReplaceScriptHost});
+    out.warnings.push_back(
+        {"wrong script host",
+         name + " is " + *why + ": it is not the script host the plug-ins need; " + kReplaceScriptHost});
     return;
   }
   const size_t count = std::size(kScriptHostImports);
@@ -112,8 +112,7 @@ void CheckScriptHost(const std::map<std::string, std::string>& entries, FolderRe
                    std::to_string(count) + " functions the plug-ins import";
   out.warnings.push_back(
       {"script host lacks functions",
-       name + " lacks " +
-           (missing.size() == count ? "all " : std::to_string(missing.size()) + " of the ") +
+       name + " lacks " + (missing.size() == count ? "all " : std::to_string(missing.size()) + " of the ") +
            std::to_string(count) + " functions the plug-ins import from it: " + Listed(missing) +
            ". Windows loads no plug-in whose imports it cannot all find. It is an old script host, or another DLL "
            "under its name: " +
@@ -139,10 +138,9 @@ void CheckAsiLoader(const std::map<std::string, std::string>& entries, FolderRep
     else if (loader.empty())
       loader = found->second;
   }
-  out.asiLoader = !loader.empty()  ? loader + ", a 64-bit DLL"
-                  : wrong.empty() ? "none"
-                                  : "none that the game loads";
-  for (const auto& [name, why] : wrong) out.warnings.push_back({"wrong ASI loader", WrongLoaderText(name, why, loader)});
+  out.asiLoader = !loader.empty() ? loader + ", a 64-bit DLL" : wrong.empty() ? "none" : "none that the game loads";
+  for (const auto& [name, why] : wrong)
+    out.warnings.push_back({"wrong ASI loader", WrongLoaderText(name, why, loader)});
   if (loader.empty() && wrong.empty()) {
     out.warnings.push_back(
         {"no ASI loader",

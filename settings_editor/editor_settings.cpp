@@ -57,7 +57,8 @@ Problem CheckPercentText(const std::string& text, Axis axis) {
   };
   if (text.empty()) return expected;
   if (whole.empty() || !digits(whole) || !digits(decimals) || (point != std::string::npos && decimals.empty()))
-    return "\"" + text + "\" is not a number: " + expected + (text.find(',') != std::string::npos ? ", with a point" : "");
+    return "\"" + text + "\" is not a number: " + expected +
+           (text.find(',') != std::string::npos ? ", with a point" : "");
   if (decimals.size() > 3) return "\"" + text + "\" is finer than the screen shows: three decimals at most";
   if (PercentValue(text) > 100) return "\"" + text + "\" is off the screen: " + expected;
   return std::nullopt;
@@ -111,10 +112,10 @@ FileBytes ReadFileBytes(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return {};
   std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) return {std::nullopt, path.filename().string() + " cannot be opened"};
   std::ostringstream bytes;
   bytes << file.rdbuf();
-  if (!file.good() && !file.eof()) return {std::nullopt, path.filename().string() + " cannot be read"};
-  if (!file.is_open()) return {std::nullopt, path.filename().string() + " cannot be opened"};
+  if (file.bad()) return {std::nullopt, path.filename().string() + " cannot be read"};
   return {bytes.str(), std::nullopt};
 }
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "checker/settings_report.h"
-#include "settings_editor/interim_interfaces.h"
+#include "shared/settings_files/settings_file_save.h"
+#include "shared/settings_files/settings_writer.h"
 #include "shared/text/problem.h"
 
 namespace tarquel::editor {

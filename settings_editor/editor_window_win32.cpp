@@ -101,8 +101,8 @@ check::ClockTime LocalTimeNow() {
 // Everything the window keeps.
 struct Editor {
   fs::path folder;
-  SettingsValues read;    // what the plug-ins read from the files now
-  SettingsValues wanted;  // what the player has set
+  SettingsValues read;         // what the plug-ins read from the files now
+  SettingsValues wanted;       // what the player has set
   check::FolderReport report;  // the checker's, for the files as saving would leave them
   check::ClockShown clockShown = check::ClockShown::GameClock;
   check::NoticeShown noticeShown = check::NoticeShown::Nothing;
@@ -129,18 +129,16 @@ HWND Make(HWND window, const wchar_t* kind, const wchar_t* text, DWORD style, in
 // The controls, in the order Tab visits them.
 void MakeControls(HWND window) {
   const Editor& editor = State(window);
-  Make(window, L"STATIC", (L"Game folder: " + editor.folder.wstring()).c_str(), SS_LEFT | SS_PATHELLIPSIS,
-       kFolderLabel, 12, 10, kClientWidth - 24, 18);
-  Make(window, L"STATIC", L"Pre&view: drag the clock, or move it with the arrow keys (with Shift, 1 % a step)",
-       SS_LEFT, kPreviewLabel, kPreviewLeft, 36, kPreviewWidth, 18);
+  Make(window, L"STATIC", (L"Game folder: " + editor.folder.wstring()).c_str(), SS_LEFT | SS_PATHELLIPSIS, kFolderLabel,
+       12, 10, kClientWidth - 24, 18);
+  Make(window, L"STATIC", L"Pre&view: drag the clock, or move it with the arrow keys (with Shift, 1 % a step)", SS_LEFT,
+       kPreviewLabel, kPreviewLeft, 36, kPreviewWidth, 18);
   Make(window, kPreviewBoxClass, L"", WS_TABSTOP, kPreview, kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
   const int row = kPreviewTop + kPreviewHeight + 10;
-  Make(window, L"BUTTON", L"&Game clock", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kShowGameClock, 12, row, 110,
-       20);
+  Make(window, L"BUTTON", L"&Game clock", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kShowGameClock, 12, row, 110, 20);
   Make(window, L"BUTTON", L"&Real clock", BS_AUTORADIOBUTTON, kShowRealClock, 124, row, 100, 20);
   Make(window, L"BUTTON", L"&No clock", BS_AUTORADIOBUTTON, kShowNoClock, 226, row, 90, 20);
-  Make(window, L"BUTTON", L"HaltGlimmer O&N", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kNoticeOn, 340, row, 120,
-       20);
+  Make(window, L"BUTTON", L"HaltGlimmer O&N", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kNoticeOn, 340, row, 120, 20);
   Make(window, L"BUTTON", L"HaltGlimmer O&FF", BS_AUTORADIOBUTTON, kNoticeOff, 462, row, 120, 20);
   Make(window, L"BUTTON", L"No no&tice", BS_AUTORADIOBUTTON, kNoNotice, 584, row, 80, 20);
 
@@ -168,8 +166,7 @@ void MakeControls(HWND window) {
        WS_EX_CLIENTEDGE);
 
   Make(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kStatus, 12, kClientHeight - 76, kPreviewWidth, 64);
-  Make(window, L"BUTTON", L"&Save", BS_PUSHBUTTON | WS_TABSTOP, kSave, kClientWidth - 204, kClientHeight - 40, 90,
-       28);
+  Make(window, L"BUTTON", L"&Save", BS_PUSHBUTTON | WS_TABSTOP, kSave, kClientWidth - 204, kClientHeight - 40, 90, 28);
   Make(window, L"BUTTON", L"&Close", BS_PUSHBUTTON | WS_TABSTOP, kClose, kClientWidth - 102, kClientHeight - 40, 90,
        28);
 }
@@ -258,9 +255,12 @@ bool Save(HWND window) {
     if (changes.empty()) continue;
     const FileBytes now = ReadFileBytes(editor.folder / file);
     Problem problem = now.problem;
-    if (!problem) problem = profile::SaveSettingsFile(editor.folder / file, profile::WriteSettings(now.bytes.value_or(""), changes));
+    if (!problem)
+      problem =
+          profile::SaveSettingsFile(editor.folder / file, profile::WriteSettings(now.bytes.value_or(""), changes));
     if (problem) {
-      const std::wstring message = Wide(*problem + "\n\nNothing of it was saved; your settings are still here to save.");
+      const std::wstring message =
+          Wide(*problem + "\n\nNothing of it was saved; your settings are still here to save.");
       MessageBoxW(window, message.c_str(), kEditorTitle, MB_OK | MB_ICONWARNING);
       SetStatus(window, "Not saved: " + *problem);
       return false;
@@ -272,8 +272,8 @@ bool Save(HWND window) {
   if (editor.read == editor.wanted) {
     SetStatus(window, "Saved. Read back as the plug-ins will read it: " + ReadBackWords(editor.read));
   } else {
-    SetStatus(window, "Saved, but the plug-ins will read something else: " + ReadBackWords(editor.read) +
-                          " See the warnings.");
+    SetStatus(window,
+              "Saved, but the plug-ins will read something else: " + ReadBackWords(editor.read) + " See the warnings.");
   }
   UpdateTitle(window);
   ShowWarnings(window);
@@ -370,12 +370,30 @@ LRESULT OnCommand(HWND window, int id, int notification) {
       if (notification == EN_CHANGE) OnPlaceTyped(window, id);
       break;
     case kEnableAtStart: OnStartClicked(window); break;
-    case kShowGameClock: editor.clockShown = check::ClockShown::GameClock; UpdatePreview(window); break;
-    case kShowRealClock: editor.clockShown = check::ClockShown::RealClock; UpdatePreview(window); break;
-    case kShowNoClock: editor.clockShown = check::ClockShown::Nothing; UpdatePreview(window); break;
-    case kNoticeOn: editor.noticeShown = check::NoticeShown::On; UpdatePreview(window); break;
-    case kNoticeOff: editor.noticeShown = check::NoticeShown::Off; UpdatePreview(window); break;
-    case kNoNotice: editor.noticeShown = check::NoticeShown::Nothing; UpdatePreview(window); break;
+    case kShowGameClock:
+      editor.clockShown = check::ClockShown::GameClock;
+      UpdatePreview(window);
+      break;
+    case kShowRealClock:
+      editor.clockShown = check::ClockShown::RealClock;
+      UpdatePreview(window);
+      break;
+    case kShowNoClock:
+      editor.clockShown = check::ClockShown::Nothing;
+      UpdatePreview(window);
+      break;
+    case kNoticeOn:
+      editor.noticeShown = check::NoticeShown::On;
+      UpdatePreview(window);
+      break;
+    case kNoticeOff:
+      editor.noticeShown = check::NoticeShown::Off;
+      UpdatePreview(window);
+      break;
+    case kNoNotice:
+      editor.noticeShown = check::NoticeShown::Nothing;
+      UpdatePreview(window);
+      break;
     case kSave: Save(window); break;
     case kClose: PostMessageW(window, WM_CLOSE, 0, 0); break;
     default: break;

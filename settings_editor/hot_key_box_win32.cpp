@@ -8,6 +8,7 @@
 #include "settings_editor/hot_key_box_win32.h"
 
 #include <string>
+#include <unordered_map>
 
 #include "settings_editor/editor_messages_win32.h"
 #include "shared/keys/key_names.h"
@@ -20,7 +21,13 @@ struct BoxState {
   uint32_t code = 0;
 };
 
-BoxState& State(HWND box) { return *reinterpret_cast<BoxState*>(GetWindowLongPtrW(box, GWLP_USERDATA)); }
+// Each box's state, by its window: made with the window, dropped with it.
+std::unordered_map<HWND, BoxState>& States() {
+  static std::unordered_map<HWND, BoxState> states;
+  return states;
+}
+
+BoxState& State(HWND box) { return States().at(box); }
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -28,13 +35,12 @@ std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), t
 bool WindowsKey(WPARAM key, bool altHeld) { return key == VK_TAB || key == VK_ESCAPE || (altHeld && key == VK_F4); }
 
 LRESULT OnCreate(HWND box) {
-  SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new BoxState));
+  States().try_emplace(box);
   return 0;
 }
 
 LRESULT OnDestroy(HWND box) {
-  delete &State(box);
-  SetWindowLongPtrW(box, GWLP_USERDATA, 0);
+  States().erase(box);
   return 0;
 }
 
@@ -42,16 +48,11 @@ LRESULT OnGetDlgCode(LPARAM lParam) {
   const MSG* message = reinterpret_cast<const MSG*>(lParam);
   if (message == nullptr) return DLGC_WANTALLKEYS;
   const bool altHeld = (GetKeyState(VK_MENU) & 0x8000) != 0;
-  switch (message->message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: return WindowsKey(message->wParam, altHeld) ? 0 : DLGC_WANTMESSAGE;
-    // Alt with a letter is a key here, not a mnemonic for another control.
-    case WM_CHAR:
-    case WM_SYSCHAR:
-    case WM_KEYUP:
-    case WM_SYSKEYUP: return DLGC_WANTMESSAGE;
-    default: return DLGC_WANTALLKEYS;
-  }
+  const bool keyDown = message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN;
+  if (keyDown && WindowsKey(message->wParam, altHeld)) return 0;
+  // Every other key message is the box's: Alt with a letter is a key here, not a mnemonic for
+  // another control.
+  return DLGC_WANTMESSAGE;
 }
 
 LRESULT OnKeyDown(HWND box, WPARAM key, LPARAM lParam) {
@@ -78,7 +79,9 @@ LRESULT OnPaint(HWND box) {
   SetTextColor(canvas, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   const keys::KeyInfo key = keys::DescribeKey(State(box).code);
   const std::wstring text =
-      focused ? L"Press a key..." : Wide(key.name + (key.naming == keys::KeyNaming::None ? "" : " (" + std::to_string(State(box).code) + ")"));
+      focused
+          ? L"Press a key..."
+          : Wide(key.name + (key.naming == keys::KeyNaming::None ? "" : " (" + std::to_string(State(box).code) + ")"));
   RECT inside = area;
   InflateRect(&inside, -4, 0);
   DrawTextW(canvas, text.c_str(), static_cast<int>(text.size()), &inside, DT_SINGLELINE | DT_VCENTER | DT_LEFT);

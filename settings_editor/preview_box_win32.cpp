@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "settings_editor/editor_messages_win32.h"
 #include "shared/screen_renderer/screen_picture.h"
@@ -22,9 +23,13 @@ struct PreviewState {
   std::optional<POINT> grip;
 };
 
-PreviewState& State(HWND preview) {
-  return *reinterpret_cast<PreviewState*>(GetWindowLongPtrW(preview, GWLP_USERDATA));
+// Each box's state, by its window: made with the window, dropped with it.
+std::unordered_map<HWND, PreviewState>& States() {
+  static std::unordered_map<HWND, PreviewState> states;
+  return states;
 }
+
+PreviewState& State(HWND preview) { return States().at(preview); }
 
 SIZE ClientSize(HWND preview) {
   RECT area;
@@ -44,13 +49,12 @@ std::optional<RECT> ClockBox(HWND preview) {
 }
 
 LRESULT OnCreate(HWND preview) {
-  SetWindowLongPtrW(preview, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new PreviewState));
+  States().try_emplace(preview);
   return 0;
 }
 
 LRESULT OnDestroy(HWND preview) {
-  delete &State(preview);
-  SetWindowLongPtrW(preview, GWLP_USERDATA, 0);
+  States().erase(preview);
   return 0;
 }
 
@@ -150,12 +154,15 @@ LRESULT OnFocusChange(HWND preview) {
   return 0;
 }
 
+// Nothing to erase: the picture covers every pixel, and erasing first would flicker as it is dragged.
+LRESULT OnEraseBackground() { return TRUE; }
+
 LRESULT CALLBACK PreviewProcedure(HWND preview, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: return OnCreate(preview);
     case WM_DESTROY: return OnDestroy(preview);
     case WM_PAINT: return OnPaint(preview);
-    case WM_ERASEBKGND: return 1;  // the picture covers every pixel
+    case WM_ERASEBKGND: return OnEraseBackground();
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN: return OnMouseDown(preview, lParam);
     case WM_MOUSEMOVE: return OnMouseMove(preview, lParam);
