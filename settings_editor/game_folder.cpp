@@ -7,8 +7,9 @@ namespace tarquel::editor {
 
 bool LooksLikeGameFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  for (const char* name : {"asi", "Tarquel Clock.asi", "Tarquel HaltGlimmer.asi", "ScriptHookV.dll"})
-    if (std::filesystem::exists(folder / name, error)) return true;
+  if (std::filesystem::is_directory(folder / "asi", error)) return true;
+  for (const char* name : {"Tarquel Clock.asi", "Tarquel HaltGlimmer.asi", "ScriptHookV.dll"})
+    if (std::filesystem::is_regular_file(folder / name, error)) return true;
   return false;
 }
 
