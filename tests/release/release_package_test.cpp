@@ -278,8 +278,9 @@ TEST(PlayersReadme, NamesEveryFileAndSettingWithItsDefault) {
 
 // The package players download. It holds one folder named with the version, so that unpacking it
 // into the game's folder overwrites nothing that is not ours; in it, what a first install copies,
-// what an update copies (never the settings files, which hold what a player chose), the checker,
-// and the README that says which is which.
+// what an update copies (never the settings files, which hold what a player chose), the settings
+// tools (the checker and the editor, each with its picture), and the README that says which is
+// which.
 
 namespace fs = std::filesystem;
 
@@ -304,13 +305,15 @@ const PackageFile kPackageFiles[] = {
     {"First install/Tarquel HaltGlimmer.asi", FileBytes(kWindowsBuild / "brake_control/Tarquel HaltGlimmer.asi")},
     {"First install/asi/Tarquel Clock.ini", FileBytes(kPackaging / "asi/Tarquel Clock.ini")},
     {"First install/asi/Tarquel HaltGlimmer.ini", FileBytes(kPackaging / "asi/Tarquel HaltGlimmer.ini")},
-    {"Settings checker/tarquel-check-example.png", [] { return kPictureStandIn; }},
-    {"Settings checker/tarquel-check.exe", FileBytes(kWindowsBuild / "bin/tarquel-check.exe")},
+    {"Settings tools/Tarquel Settings.exe", FileBytes(kWindowsBuild / "bin/Tarquel Settings.exe")},
+    {"Settings tools/Tarquel Settings.png", FileBytes(kSource / "docs/tarquel-settings-editor.png")},
+    {"Settings tools/tarquel-check-example.png", [] { return kPictureStandIn; }},
+    {"Settings tools/tarquel-check.exe", FileBytes(kWindowsBuild / "bin/tarquel-check.exe")},
     {"Tarquel README.txt", FileBytes(kWindowsBuild / "packaging/Tarquel README.txt")},
     {"Update/Tarquel Clock.asi", FileBytes(kWindowsBuild / "clock_overlay/Tarquel Clock.asi")},
     {"Update/Tarquel HaltGlimmer.asi", FileBytes(kWindowsBuild / "brake_control/Tarquel HaltGlimmer.asi")},
 };
-const char* const kPackageFolders[] = {"", "First install/", "First install/asi/", "Settings checker/", "Update/"};
+const char* const kPackageFolders[] = {"", "First install/", "First install/asi/", "Settings tools/", "Update/"};
 
 // An even second, as a zip's times count in twos: 2023-11-14 22:13:20 UTC.
 constexpr long long kCommitTime = 1700000000;
@@ -321,7 +324,7 @@ void Install(const fs::path& dist) {
   const ProgramRun run =
       RunProgram(TARQUEL_CMAKE, {"--install", kWindowsBuild.string(), "--prefix", dist.string()}, dist);
   ASSERT_EQ(run.status, 0) << "cmake --install failed:\n" << run.out << run.err;
-  std::ofstream(dist / kRelease / "Settings checker/tarquel-check-example.png", std::ios::binary) << kPictureStandIn;
+  std::ofstream(dist / kRelease / "Settings tools/tarquel-check-example.png", std::ios::binary) << kPictureStandIn;
 }
 
 // Packs `dist` as tools/lay-out-release does, for a commit at `commitTime`, in the time zone `zone`
@@ -405,7 +408,7 @@ std::pair<uint16_t, uint16_t> DosDateAndTime(long long seconds) {
           static_cast<uint16_t>(utc.tm_hour << 11 | utc.tm_min << 5 | utc.tm_sec / 2)};
 }
 
-TEST(ReleasePackage, HoldsOneVersionedFolderForAFirstInstallAnUpdateAndTheChecker) {
+TEST(ReleasePackage, HoldsOneVersionedFolderForAFirstInstallAnUpdateAndTheSettingsTools) {
   const emu::GameFolder scratch;
   const fs::path dist = scratch.Path() / "dist";
   ASSERT_NO_FATAL_FAILURE(Install(dist));
@@ -514,16 +517,22 @@ TEST(ReleasePackage, IsNotPackedWithAFileMissingOrAStrangerInIt) {
   }
 }
 
-// The README players read first: it carries the version it came with, says which folder goes
-// where, and how to update without losing one's settings.
-TEST(PlayersReadme, CarriesTheVersionAndSaysWhichFolderGoesWhere) {
+// The README players read first: it carries the version it came with, names every folder and
+// file of the download, says which folder goes where, and how to update without losing one's
+// settings.
+TEST(PlayersReadme, CarriesTheVersionNamesEveryFileAndSaysWhichFolderGoesWhere) {
   const std::string readme = ReadFileBytes(kWindowsBuild / "packaging/Tarquel README.txt");
   ASSERT_FALSE(readme.empty()) << "the Windows build made no players' README";
   EXPECT_NE(readme.find("version " TARQUEL_VERSION), std::string::npos);
   EXPECT_EQ(readme.find('@'), std::string::npos) << "a placeholder is left";
-  for (const std::string& folder :
-       {kRelease, std::string("First install"), std::string("Update"), std::string("Settings checker")})
-    EXPECT_NE(readme.find(folder), std::string::npos) << "the folder " << folder << " is not named";
+  for (const char* folder : kPackageFolders) {
+    const std::string name = *folder == '\0' ? kRelease : fs::path(folder).parent_path().filename().string();
+    EXPECT_NE(readme.find(name), std::string::npos) << "the folder " << folder << " is not named as " << name;
+  }
+  for (const PackageFile& file : kPackageFiles) {
+    const std::string name = fs::path(file.entry).filename().string();
+    EXPECT_NE(readme.find(name), std::string::npos) << "the file " << file.entry << " is not named as " << name;
+  }
   const size_t updating = readme.find("\r\nUpdating\r\n--------\r\n");
   ASSERT_NE(updating, std::string::npos) << "no section \"Updating\"";
   const size_t next = readme.find("\r\n\r\n\r\n", updating);

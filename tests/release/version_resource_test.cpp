@@ -27,6 +27,7 @@ const ShippedFile kShipped[] = {
     {TARQUEL_CLOCK_PLUGIN, "Tarquel Clock:", VFT_DLL},
     {TARQUEL_HALTGLIMMER_PLUGIN, "Tarquel HaltGlimmer:", VFT_DLL},
     {TARQUEL_CHECK_EXE, "Tarquel settings checker:", VFT_APP},
+    {TARQUEL_SETTINGS_EXE, "Tarquel Settings:", VFT_APP},
 };
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
