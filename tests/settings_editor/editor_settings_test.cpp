@@ -73,7 +73,7 @@ TEST(EditorSettingsTest, MovesTheClockByTenthsOfAPercentWithinTheScreen) {
     int tenths;
     const char* to;
   } nudges[] = {
-      {"89", 1, "89.1"},  {"89.1", -1, "89"}, {"0", -1, "0"},     {"0.05", -1, "0"},
+      {"89", 1, "89.1"},  {"89.1", -1, "89"},  {"0", -1, "0"},       {"0.05", -1, "0"},
       {"100", 10, "100"}, {"99.5", 10, "100"}, {"12.5", 10, "13.5"}, {"7", -10, "6"},
   };
   for (const auto& n : nudges)
@@ -83,8 +83,7 @@ TEST(EditorSettingsTest, MovesTheClockByTenthsOfAPercentWithinTheScreen) {
     double at, size;
     const char* percent;
   } points[] = {{320, 640, "50"}, {0, 640, "0"}, {641, 640, "100"}, {-5, 640, "0"}, {1, 640, "0.2"}, {1, 0, "0"}};
-  for (const auto& p : points)
-    EXPECT_EQ(editor::PercentAt(p.at, p.size), p.percent) << p.at << " of " << p.size;
+  for (const auto& p : points) EXPECT_EQ(editor::PercentAt(p.at, p.size), p.percent) << p.at << " of " << p.size;
 }
 
 // Saving writes only what the player changed, each in its own file.
