@@ -401,6 +401,18 @@ LRESULT OnCommand(HWND window, int id, int notification) {
   return 0;
 }
 
+// The dialog keys move the focus for a label's mnemonic by asking the window for the label, then for
+// the control after it. Only a dialog box's own procedure answers that, and this window is none:
+// without this, Alt with a label's letter would go nowhere.
+LRESULT OnNextControl(HWND window, WPARAM which, LPARAM named) {
+  HWND control = LOWORD(named) != 0 ? reinterpret_cast<HWND>(which) : GetNextDlgTabItem(window, GetFocus(), which != 0);
+  if (control == nullptr) return 0;
+  // A field reached from the keyboard is taken whole, ready to be typed over, as in a dialog box.
+  if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) SendMessageW(control, EM_SETSEL, 0, -1);
+  SetFocus(control);
+  return 0;
+}
+
 LRESULT OnTimer(HWND window, UINT_PTR timer) {
   if (timer == kCheckTimer) Check(window);
   return 0;
@@ -435,6 +447,7 @@ LRESULT CALLBACK EditorProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case kHotKeyPressed: return OnHotKeyPressed(window, static_cast<int>(wParam), static_cast<uint32_t>(lParam));
     case kClockDragged: return OnClockDragged(window, wParam, lParam);
     case kClockNudged: return OnClockNudged(window, wParam, lParam);
+    case WM_NEXTDLGCTL: return OnNextControl(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam);
     case WM_CLOSE: return OnClose(window);
     case WM_DESTROY: return OnDestroy(window);
@@ -473,6 +486,9 @@ bool HandleEditorKeys(HWND window, MSG& message) {
   wchar_t focusClass[64] = {};
   GetClassNameW(GetFocus(), focusClass, 64);
   const bool takingKey = std::wstring(focusClass) == kHotKeyBoxClass;
+  // Nor is Alt with a letter there a mnemonic: the dialog keys would take the letter's WM_SYSCHAR
+  // for one whatever the box says it wants, so it goes to the box, which drops it.
+  if (takingKey && message.message == WM_SYSCHAR) return false;
   if (!takingKey && TranslateAcceleratorW(window, State(window).keys, &message)) return true;
   return IsDialogMessageW(window, &message) != FALSE;
 }

@@ -19,6 +19,7 @@ namespace {
 
 struct BoxState {
   uint32_t code = 0;
+  HFONT font = nullptr;  // the window's, as for every control; the system's until it is given
 };
 
 // Each box's state, by its window: made with the window, dropped with it.
@@ -74,7 +75,8 @@ LRESULT OnPaint(HWND box) {
   const bool focused = GetFocus() == box;
   FillRect(canvas, &area, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   DrawEdge(canvas, &area, EDGE_SUNKEN, BF_RECT);
-  const HGDIOBJ font = SelectObject(canvas, reinterpret_cast<HGDIOBJ>(SendMessageW(GetParent(box), WM_GETFONT, 0, 0)));
+  const HGDIOBJ font =
+      SelectObject(canvas, State(box).font != nullptr ? State(box).font : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(canvas, TRANSPARENT);
   SetTextColor(canvas, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   const keys::KeyInfo key = keys::DescribeKey(State(box).code);
@@ -90,6 +92,14 @@ LRESULT OnPaint(HWND box) {
   EndPaint(box, &paint);
   return 0;
 }
+
+LRESULT OnSetFont(HWND box, WPARAM font, LPARAM redraw) {
+  State(box).font = reinterpret_cast<HFONT>(font);
+  if (redraw != 0) InvalidateRect(box, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND box) { return reinterpret_cast<LRESULT>(State(box).font); }
 
 LRESULT OnFocusChange(HWND box) {
   InvalidateRect(box, nullptr, TRUE);
@@ -112,6 +122,8 @@ LRESULT CALLBACK HotKeyBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARA
     case WM_SYSKEYUP:
     case WM_SYSCHAR: return 0;
     case WM_PAINT: return OnPaint(box);
+    case WM_SETFONT: return OnSetFont(box, wParam, lParam);
+    case WM_GETFONT: return OnGetFont(box);
     case WM_SETFOCUS:
     case WM_KILLFOCUS: return OnFocusChange(box);
     case WM_LBUTTONDOWN: return OnMouseDown(box);

@@ -19,8 +19,12 @@ struct PreviewState {
   int clockLine = -1;
   screen::ScreenImage image;
   std::vector<unsigned char> pixels;  // the image as a bottom-up-free DIB wants it: BGR rows, 4-byte aligned
-  // While the clock is dragged: where in its line the mouse took hold, in pixels.
-  std::optional<POINT> grip;
+  // While the clock is dragged: where in its line the mouse took hold, in pixels from the line's
+  // own corner, unrounded, so that the clock moves exactly as far as the mouse.
+  struct Grip {
+    double x, y;
+  };
+  std::optional<Grip> grip;
 };
 
 // Each box's state, by its window: made with the window, dropped with it.
@@ -37,11 +41,16 @@ SIZE ClientSize(HWND preview) {
   return {area.right, area.bottom};
 }
 
-// The clock line's box in the preview's pixels, when there is a clock that has one.
-std::optional<RECT> ClockBox(HWND preview) {
+// The clock line's box in fractions of the screen, when there is a clock that has one.
+std::optional<screen::ScreenBox> ClockLineBox(HWND preview) {
   const PreviewState& state = State(preview);
   if (state.clockLine < 0 || state.clockLine >= static_cast<int>(state.lines.size())) return std::nullopt;
-  const std::optional<screen::ScreenBox> box = screen::LineBox(state.lines[static_cast<size_t>(state.clockLine)]);
+  return screen::LineBox(state.lines[static_cast<size_t>(state.clockLine)]);
+}
+
+// The same in the preview's pixels, every pixel it touches.
+std::optional<RECT> ClockBox(HWND preview) {
+  const std::optional<screen::ScreenBox> box = ClockLineBox(preview);
   if (!box) return std::nullopt;
   const SIZE size = ClientSize(preview);
   return RECT{static_cast<LONG>(std::floor(box->left * size.cx)), static_cast<LONG>(std::floor(box->top * size.cy)),
@@ -99,7 +108,9 @@ LRESULT OnMouseDown(HWND preview, LPARAM lParam) {
   const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   const std::optional<RECT> box = ClockBox(preview);
   if (!box || !PtInRect(&*box, at)) return 0;
-  State(preview).grip = POINT{at.x - box->left, at.y - box->top};
+  const screen::ScreenBox line = *ClockLineBox(preview);
+  const SIZE size = ClientSize(preview);
+  State(preview).grip = PreviewState::Grip{at.x - line.left * size.cx, at.y - line.top * size.cy};
   SetCapture(preview);
   return 0;
 }

@@ -261,6 +261,33 @@ milliseconds VirtualDisplay::HoldKey(const std::string& keysym, milliseconds dur
   return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
+void VirtualDisplay::MovePointer(const std::string& window, int x, int y) const {
+  RunClient({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)});
+}
+
+void VirtualDisplay::Click(const std::string& window, int x, int y) const {
+  MovePointer(window, x, y);
+  RunClient({"xdotool", "mousedown", "1"});
+  RunClient({"xdotool", "mouseup", "1"});
+}
+
+void VirtualDisplay::Drag(const std::string& window, std::pair<int, int> from, std::pair<int, int> to,
+                          int steps) const {
+  MovePointer(window, from.first, from.second);
+  RunClient({"xdotool", "mousedown", "1"});
+  for (int step = 1; step <= steps; ++step) {
+    MovePointer(window, from.first + (to.first - from.first) * step / steps,
+                from.second + (to.second - from.second) * step / steps);
+  }
+  RunClient({"xdotool", "mouseup", "1"});
+}
+
+std::string VirtualDisplay::Title(const std::string& window) const {
+  std::string title = RunClient({"xdotool", "getwindowname", window});
+  if (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
 Picture VirtualDisplay::Screenshot(const std::string& window, const fs::path& png) const {
   RunClient({"import", "-window", window, png.string()});
   std::optional<Picture> picture = ReadPng(png.string());

@@ -11,6 +11,7 @@
 //   display.Focus(window);
 //   display.KeyDown("Prior");
 //   display.KeyUp("Prior");
+//   display.Drag(window, {100, 60}, {300, 200}, 8);
 //   const Picture shot = display.Screenshot(window, folder / "window.png");
 //   EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0) << program.Output();
 //
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/png_picture.h"
@@ -57,6 +59,14 @@ class VirtualDisplay {
   // Holds the key down for `duration`; returns how long it was really down, at most (from before
   // it went down to after it came up).
   std::chrono::milliseconds HoldKey(const std::string& keysym, std::chrono::milliseconds duration) const;
+  // The pointer, at (x, y) of `window`'s client area, pressed with the left button and let go
+  // there: WM_LBUTTONDOWN and WM_LBUTTONUP at that point.
+  void Click(const std::string& window, int x, int y) const;
+  // The left button pressed at `from` in `window`'s client area, the pointer moved to `to` in
+  // `steps` even steps with the button held, and let go there: a drag, as a hand makes it.
+  void Drag(const std::string& window, std::pair<int, int> from, std::pair<int, int> to, int steps) const;
+  // The window's title now.
+  std::string Title(const std::string& window) const;
   // A picture of `window` alone, written to `png` and read back: its client area from (0, 0),
   // since there is no frame around it without a window manager.
   Picture Screenshot(const std::string& window, const std::filesystem::path& png) const;
@@ -65,6 +75,7 @@ class VirtualDisplay {
   // Runs an X client on this display; throws unless it exits with status 0.
   std::string RunClient(const std::vector<std::string>& command) const;
   void SendKey(const char* action, const std::string& keysym) const;
+  void MovePointer(const std::string& window, int x, int y) const;
 
   pid_t server_ = -1;
   int serverOutput_ = -1;
