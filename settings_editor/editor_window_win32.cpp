@@ -356,6 +356,20 @@ void OnPlaceTyped(HWND window, int field) {
   Changed(window);
 }
 
+// A field left with a text it did not take shows again the place in use, the one saving writes,
+// so that it never shows what will not be saved.
+void OnPlaceLeft(HWND window, int field) {
+  Editor& editor = State(window);
+  const std::string text = Narrow(WindowText(Item(window, field)));
+  const Problem problem = CheckPercentText(text, field == kX ? Axis::X : Axis::Y);
+  if (!problem) return;
+  const std::string& kept = field == kX ? editor.wanted.xCoord : editor.wanted.yCoord;
+  editor.fillingFields = true;
+  SetWindowTextW(Item(window, field), Wide(kept).c_str());
+  editor.fillingFields = false;
+  SetStatus(window, "Not taken: " + *problem + ". It stays " + kept + " %.");
+}
+
 void OnStartClicked(HWND window) {
   Editor& editor = State(window);
   editor.wanted.enableAtStart = SendMessageW(Item(window, kEnableAtStart), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
@@ -368,6 +382,7 @@ LRESULT OnCommand(HWND window, int id, int notification) {
     case kX:
     case kY:
       if (notification == EN_CHANGE) OnPlaceTyped(window, id);
+      if (notification == EN_KILLFOCUS) OnPlaceLeft(window, id);
       break;
     case kEnableAtStart: OnStartClicked(window); break;
     case kShowGameClock:
@@ -482,14 +497,18 @@ HWND OpenEditorWindow(HINSTANCE instance, const fs::path& folder, int show) {
 
 bool HandleEditorKeys(HWND window, MSG& message) {
   if (GetWindowLongPtrW(window, GWLP_USERDATA) == 0) return false;
-  // In a hot-key box Ctrl+S is a key to take, not the command.
   wchar_t focusClass[64] = {};
   GetClassNameW(GetFocus(), focusClass, 64);
   const bool takingKey = std::wstring(focusClass) == kHotKeyBoxClass;
-  // Nor is Alt with a letter there a mnemonic: the dialog keys would take the letter's WM_SYSCHAR
+  // Ctrl+S saves wherever the keyboard is: a player saves right after pressing a hot key. A box
+  // saw the Ctrl go down, and is told that it was the window's.
+  if (TranslateAcceleratorW(window, State(window).keys, &message)) {
+    if (takingKey) SendMessageW(GetFocus(), WM_CANCELMODE, 0, 0);
+    return true;
+  }
+  // Alt with a letter is no mnemonic in a box: the dialog keys would take the letter's WM_SYSCHAR
   // for one whatever the box says it wants, so it goes to the box, which drops it.
   if (takingKey && message.message == WM_SYSCHAR) return false;
-  if (!takingKey && TranslateAcceleratorW(window, State(window).keys, &message)) return true;
   return IsDialogMessageW(window, &message) != FALSE;
 }
 

@@ -2,9 +2,11 @@
 //
 // The plug-ins receive the virtual-key code of every key message the game's window gets, system
 // key messages included: F10, and keys pressed with Alt, come as WM_SYSKEYDOWN. So the box takes
-// the code of a WM_KEYDOWN or WM_SYSKEYDOWN, whatever else is held; Alt and the other modifiers
-// are keys of their own, and the last key pressed is the one kept. Tab and Esc keep their work in
-// the window (the next control, closing), and Alt+F4 still closes it.
+// the code of a WM_KEYDOWN or WM_SYSKEYDOWN, whatever else is held. Shift, Ctrl and Alt are keys of
+// their own too, but one is taken only when it comes up with no other key pressed meanwhile: held
+// for another key (Alt+X gives X) or for the window's keys (Shift+Tab, Ctrl+S), it is no choice of
+// the player's. Tab and Esc keep their work in the window (the next control, closing), and Alt+F4
+// still closes it.
 #include "settings_editor/hot_key_box_win32.h"
 
 #include <string>
@@ -19,7 +21,8 @@ namespace {
 
 struct BoxState {
   uint32_t code = 0;
-  HFONT font = nullptr;  // the window's, as for every control; the system's until it is given
+  WPARAM modifierAlone = 0;  // Shift, Ctrl or Alt, down with no other key since: taken as it comes up
+  HFONT font = nullptr;      // the window's, as for every control; the system's until it is given
 };
 
 // Each box's state, by its window: made with the window, dropped with it.
@@ -56,14 +59,40 @@ LRESULT OnGetDlgCode(LPARAM lParam) {
   return DLGC_WANTMESSAGE;
 }
 
+bool Modifier(WPARAM key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
+
+void Take(HWND box, WPARAM key) {
+  SendMessageW(GetParent(box), kHotKeyPressed, static_cast<WPARAM>(GetDlgCtrlID(box)), static_cast<LPARAM>(key));
+}
+
 LRESULT OnKeyDown(HWND box, WPARAM key, LPARAM lParam) {
   const bool altHeld = (lParam & (1 << 29)) != 0;
+  BoxState& state = State(box);
   if (altHeld && key == VK_F4) {
     PostMessageW(GetAncestor(box, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
     return 0;
   }
   if (WindowsKey(key, altHeld)) return 0;
-  SendMessageW(GetParent(box), kHotKeyPressed, static_cast<WPARAM>(GetDlgCtrlID(box)), static_cast<LPARAM>(key));
+  if (Modifier(key)) {
+    state.modifierAlone = key;
+    return 0;
+  }
+  state.modifierAlone = 0;
+  Take(box, key);
+  return 0;
+}
+
+LRESULT OnKeyUp(HWND box, WPARAM key) {
+  BoxState& state = State(box);
+  if (key == state.modifierAlone) Take(box, key);
+  state.modifierAlone = 0;
+  return 0;
+}
+
+// Another key went to the window meanwhile (Ctrl+S), or the box lost the keyboard: the modifier
+// held was no key of the player's choosing.
+LRESULT OnCancelMode(HWND box) {
+  State(box).modifierAlone = 0;
   return 0;
 }
 
@@ -102,6 +131,7 @@ LRESULT OnSetFont(HWND box, WPARAM font, LPARAM redraw) {
 LRESULT OnGetFont(HWND box) { return reinterpret_cast<LRESULT>(State(box).font); }
 
 LRESULT OnFocusChange(HWND box) {
+  State(box).modifierAlone = 0;
   InvalidateRect(box, nullptr, TRUE);
   return 0;
 }
@@ -119,8 +149,10 @@ LRESULT CALLBACK HotKeyBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARA
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: return OnKeyDown(box, wParam, lParam);
     // Taken whole: the system's own handling of Alt and F10 would enter the window's menu.
-    case WM_SYSKEYUP:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: return OnKeyUp(box, wParam);
     case WM_SYSCHAR: return 0;
+    case WM_CANCELMODE: return OnCancelMode(box);
     case WM_PAINT: return OnPaint(box);
     case WM_SETFONT: return OnSetFont(box, wParam, lParam);
     case WM_GETFONT: return OnGetFont(box);

@@ -127,13 +127,15 @@ TEST(SettingsEditorWindowUnderWine, KeysPressedAndTheClockDraggedAreSavedAndNoth
     bool unsaved;
   } steps[] = {
       {"Page Down in the clock's box", {{"Next"}}, true},
-      // X's code, as the files hold it already: Alt is a key of its own, and the last one counts.
+      // X's code, as the files hold it already: Alt held for X is no key of its own.
       {"Alt+X in the clock's box", {{"Alt_L", "x"}}, false},
       // Still in the clock's box: Alt+X did not go to X across, whose label's letter it is.
       {"Page Down again in the clock's box", {{"Next"}}, true},
       {"Tab out of the box, then Alt+E to HaltGlimmer's box by its label", {{"Tab"}, {"Alt_L", "e"}}, true},
       // F10 comes as a system key and enters no menu.
       {"F10 in HaltGlimmer's box", {{"F10"}}, true},
+      // Shift held for Shift+Tab is no hot key: the file must still get F10's code.
+      {"Shift+Tab out of HaltGlimmer's box and Tab back", {{"Shift_L", "Tab"}, {"Tab"}}, true},
   };
   for (const auto& step : steps) {
     for (const auto& chord : step.chords) Press(display, chord);
@@ -152,6 +154,9 @@ TEST(SettingsEditorWindowUnderWine, KeysPressedAndTheClockDraggedAreSavedAndNoth
                                preview->top + static_cast<int>(std::floor(y * height)) + 3};
   };
   display.Drag(window, at(kStartX, kStartY), at(kDropX, kDropY), 6);
+  // Saved from a hot-key box, as a player saves right after pressing a key: neither Ctrl nor S is
+  // taken for the key.
+  Press(display, {"Alt_L", "e"});
   Press(display, {"Control_L", "s"});
   const std::string saved = WaitForUnsaved(display, window, false);
   ASSERT_FALSE(Unsaved(saved)) << "Ctrl+S did not save: the title is \"" << saved << "\"";
