@@ -13,6 +13,7 @@
 
 #include "settings_editor/editor_messages_win32.h"
 #include "settings_editor/editor_settings.h"
+#include "settings_editor/editor_text_win32.h"
 #include "settings_editor/hot_key_box_win32.h"
 #include "settings_editor/preview_box_win32.h"
 #include "shared/keys/key_names.h"
@@ -62,23 +63,6 @@ constexpr int kClientHeight = 600;
 constexpr int kPreviewLeft = 12, kPreviewTop = 56, kPreviewWidth = 640, kPreviewHeight = 360;
 constexpr wchar_t kWindowClass[] = L"TarquelSettingsEditor";
 constexpr check::ClockTime kPreviewGameTime{7, 5};
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
 
 std::wstring WindowText(HWND control) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "settings_editor/editor_messages_win32.h"
+#include "settings_editor/editor_text_win32.h"
 #include "shared/keys/key_names.h"
 
 namespace tarquel::editor {
@@ -32,8 +33,6 @@ std::unordered_map<HWND, BoxState>& States() {
 }
 
 BoxState& State(HWND box) { return States().at(box); }
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // The window's own keys, which the box leaves to the window.
 bool WindowsKey(WPARAM key, bool altHeld) { return key == VK_TAB || key == VK_ESCAPE || (altHeld && key == VK_F4); }
